@@ -1,0 +1,538 @@
+#include "BlendProcessor.h"
+
+#include "StepPattern.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float kTwoPi = 6.2831855f;
+    constexpr float kSqrt2 = 1.4142137f;
+    constexpr int kMixRampSamples = 128;
+
+    // Biquad coefficients normalised by a0, run in transposed direct form II.
+    struct Biquad
+    {
+        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+
+        inline float process (float x, float& s1, float& s2) const noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    // Filters of the chain stay below 0.45 x the sample rate, where the cookbook forms are stable.
+    float safeCorner (float hz, double sampleRate) noexcept
+    {
+        return std::min (hz, (float) (0.45 * sampleRate));
+    }
+
+    Biquad highPass (float w0) noexcept
+    {
+        const float c = std::cos (w0), alpha = std::sin (w0) / kSqrt2, a0 = 1 + alpha;
+        return { (1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0 };
+    }
+
+    Biquad lowPass (float w0) noexcept
+    {
+        const float c = std::cos (w0), alpha = std::sin (w0) / kSqrt2, a0 = 1 + alpha;
+        return { (1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0 };
+    }
+
+    Biquad shelf (float w0, float gainDb, bool high) noexcept
+    {
+        const float A = std::pow (10.0f, gainDb / 40.0f);
+        const float c = std::cos (w0), alpha = std::sin (w0) / kSqrt2, k = 2 * std::sqrt (A) * alpha;
+        const float sign = high ? -1.0f : 1.0f; // the high shelf mirrors the cosine terms
+        const float b0 = A * ((A + 1) - sign * (A - 1) * c + k);
+        const float b1 = sign * 2 * A * ((A - 1) - sign * (A + 1) * c);
+        const float b2 = A * ((A + 1) - sign * (A - 1) * c - k);
+        const float a0 = (A + 1) + sign * (A - 1) * c + k;
+        const float a1 = -sign * 2 * ((A - 1) + sign * (A + 1) * c);
+        const float a2 = (A + 1) + sign * (A - 1) * c - k;
+        return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    }
+
+    bool isWholeBlockMode (BlendMode mode) noexcept
+    {
+        const int m = (int) mode;
+        return m == (int) BlendMode::Relay || m == (int) BlendMode::FallingStars || m == (int) BlendMode::Granular
+            || (m >= (int) BlendMode::DriveSoft && m <= (int) BlendMode::Bandpass);
+    }
+
+    bool isSpectralBankMode (BlendMode mode) noexcept
+    {
+        return mode == BlendMode::VocoderFFT || mode == BlendMode::VocoderDistorted
+            || mode == BlendMode::SpectralGate || mode == BlendMode::PhaseSwap;
+    }
+
+    // Replaces non-finite samples by silence; true when any was found.
+    bool scrubNonFinite (float* samples, int numSamples) noexcept
+    {
+        bool found = false;
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (samples[i]))
+            {
+                samples[i] = 0.0f;
+                found = true;
+            }
+        return found;
+    }
+}
+
+struct BlendProcessor::ChainCoefficients
+{
+    float trim = 1.0f;
+    float dcR = 0.0f;
+    bool lowCutOn = false, hiCutOn = false, tubeOn = false;
+    Biquad lowCut, hiCut, lowShelf, highShelf;
+    float tubeDrive = 1.0f, tubeBias = 0.0f, tubeBiasTanh = 0.0f, tubeMakeup = 1.0f;
+    bool dynamicsOn = false;
+    float dynamicsAmount = 0.0f;
+    int envelopeSamples = 0;
+    float baseMix = 1.0f;
+    float ceiling = 1.0f, volume = 1.0f;
+
+    ChainCoefficients (BlendMode mode, const BlendParams& params, double sampleRate)
+    {
+        const auto& o = params.output;
+        const float w = kTwoPi / (float) sampleRate;
+        trim = outputTrimFor (mode, params);
+        dcR = std::exp (-8.0f * w);
+
+        const float lowCutHz = std::clamp (o.fxLowCut, 20.0f, 2000.0f);
+        lowCutOn = lowCutHz > 21.0f;
+        if (lowCutOn)
+            lowCut = highPass (w * safeCorner (lowCutHz, sampleRate));
+
+        const float hiCutHz = std::clamp (o.fxHiCut, 200.0f, 20000.0f);
+        hiCutOn = hiCutHz < 19999.0f;
+        if (hiCutOn)
+            hiCut = lowPass (w * safeCorner (hiCutHz, sampleRate));
+
+        const float h = std::clamp (o.heat / 100.0f, 0.0f, 1.0f);
+        tubeOn = h > 0.0f;
+        if (tubeOn)
+        {
+            lowShelf = shelf (w * safeCorner (250.0f, sampleRate), 6.0f * h, false);
+            highShelf = shelf (w * safeCorner (6000.0f, sampleRate), -3.0f * h, true);
+            tubeDrive = 1.0f + 12.0f * h;
+            tubeBias = 0.4f * h;
+            tubeBiasTanh = std::tanh (tubeBias);
+            tubeMakeup = 1.0f / (1.0f + 5.0f * h);
+        }
+
+        baseMix = o.morph / 100.0f;
+        ceiling = o.clipCeilingDb > -100.0f ? std::pow (10.0f, o.clipCeilingDb / 20.0f) : 0.0f;
+        volume = o.outputVolDb > -60.0f ? std::pow (10.0f, o.outputVolDb / 20.0f) : 0.0f;
+    }
+};
+
+void BlendProcessor::prepare (int numChannels, int maxBlockSize, double sampleRate, const BlendParams& params)
+{
+    numChannels = std::max (numChannels, 1);
+    const int capacity = std::max (maxBlockSize, 1);
+
+    dryBuffer.setSize (numChannels, capacity);
+    dryBuffer.clear();
+
+    for (auto* v : { &dcX1, &dcY1, &lowCutS1, &lowCutS2, &hiCutS1, &hiCutS2, &lowShelfS1, &lowShelfS2, &highShelfS1, &highShelfS2 })
+        v->assign ((size_t) numChannels, 0.0f);
+
+    math.prepare (numChannels, sampleRate, capacity);
+    dynEnvelope = 0.0f;
+    dynEnvelopeBuffer.assign ((size_t) capacity, 0.0f);
+    scrub.prepare (numChannels, sampleRate, capacity);
+    relay.prepare (numChannels, sampleRate, capacity);
+    fallingStars.prepare (numChannels, sampleRate, capacity);
+    granular.prepare (numChannels, sampleRate, capacity);
+
+    drive.prepare (numChannels, sampleRate, capacity);
+    lead.prepare (numChannels, sampleRate, capacity);
+    delay.prepare (numChannels, sampleRate, capacity);
+    resonator.prepare (numChannels, sampleRate, capacity);
+    helix.prepare (numChannels, sampleRate, capacity);
+    acid.prepare (numChannels, sampleRate, capacity);
+    vowel.prepare (numChannels, sampleRate, capacity);
+    crush.prepare (numChannels, sampleRate, capacity);
+    bandpass.prepare (numChannels, sampleRate, capacity);
+
+    mixStates.assign ((size_t) numChannels, RtMixState {});
+    distortedVocoder.prepare (numChannels, sampleRate, capacity);
+
+    resolutionFadeState = 0;
+    resolutionFadeGain = 1.0f;
+    resolutionFadeActive = false;
+    resolutionFadeStep = 1.0f / (float) std::max (sampleRate * 5.0 * 0.001, 1.0);
+    resolutionFadeBuffer.assign ((size_t) capacity, 1.0f);
+
+    ffts.createMissing();
+    reserveSTFTStorage (numChannels, sampleRate);
+
+    distortedVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder);
+    fftVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder, ffts);
+    spectralGate.prepareIfNeeded (params.spectralGate.resolution, numChannels, sampleRate, ffts);
+    phaseSwap.prepareIfNeeded (params.phaseSwap.resolution, numChannels, sampleRate, ffts);
+}
+
+void BlendProcessor::reserveSTFTStorage (int numChannels, double sampleRate)
+{
+    fftVocoder.reserve (numChannels, sampleRate);
+    spectralGate.reserve (numChannels, sampleRate);
+    phaseSwap.reserve (numChannels, sampleRate);
+}
+
+int BlendProcessor::resolveResolutionOrder (int requested, int active, int minOrder, int maxOrder, int numSamples) noexcept
+{
+    const int target = std::clamp (requested, minOrder, maxOrder);
+
+    if (active < minOrder)
+    {
+        resolutionFadeState = 0;
+        resolutionFadeGain = 1.0f;
+        resolutionFadeActive = false;
+        return target;
+    }
+
+    int result = active;
+    if (resolutionFadeState == 1)
+    {
+        if (resolutionFadeGain <= 0.0f)
+        {
+            resolutionFadeState = 2;
+            result = target;
+        }
+    }
+    else if (target != active)
+    {
+        resolutionFadeState = 1;
+    }
+    else if (resolutionFadeState == 0)
+    {
+        resolutionFadeActive = false;
+        return active;
+    }
+    resolutionFadeActive = true;
+
+    const int m = std::min (numSamples, (int) resolutionFadeBuffer.size());
+    for (int i = 0; i < m; ++i)
+    {
+        if (resolutionFadeState == 1)
+        {
+            resolutionFadeGain = std::max (0.0f, resolutionFadeGain - resolutionFadeStep);
+        }
+        else if (resolutionFadeState == 2)
+        {
+            resolutionFadeGain = std::min (1.0f, resolutionFadeGain + resolutionFadeStep);
+            if (resolutionFadeGain >= 1.0f)
+                resolutionFadeState = 0;
+        }
+        resolutionFadeBuffer[(size_t) i] = resolutionFadeGain;
+    }
+    return result;
+}
+
+void BlendProcessor::prepareSpectralBankForCall (BlendMode mode, int numChannels, int numSamples, double sampleRate,
+                                                 const BlendParams& params)
+{
+    switch (mode)
+    {
+        case BlendMode::VocoderDistorted:
+            distortedVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, distortedVocoder.activeResolution(), 0, 10, numSamples),
+                                              numChannels, sampleRate, params.vocoder);
+            break;
+        case BlendMode::VocoderFFT:
+            fftVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, fftVocoder.activeOrder(), 3, 12, numSamples),
+                                        numChannels, sampleRate, params.vocoder, ffts);
+            break;
+        case BlendMode::SpectralGate:
+            spectralGate.prepareIfNeeded (resolveResolutionOrder (params.spectralGate.resolution, spectralGate.activeOrder(), 3, 12, numSamples),
+                                          numChannels, sampleRate, ffts);
+            break;
+        case BlendMode::PhaseSwap:
+            phaseSwap.prepareIfNeeded (resolveResolutionOrder (params.phaseSwap.resolution, phaseSwap.activeOrder(), 3, 12, numSamples),
+                                       numChannels, sampleRate, ffts);
+            break;
+        default:
+            break;
+    }
+}
+
+void BlendProcessor::runWholeBlockMode (BlendMode mode, const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
+                                        juce::AudioBuffer<float>& out, int n, double sr, const BlendParams& p)
+{
+    switch (mode)
+    {
+        case BlendMode::Relay:        relay.run (a, b, out, n, sr, p.relay); break;
+        case BlendMode::FallingStars: fallingStars.run (a, b, out, n, sr, p.fallingStars); break;
+        case BlendMode::Granular:     granular.run (a, b, out, n, sr, p.granular); break;
+        case BlendMode::Lead:         lead.run (a, out, n, sr, p.lead); break;
+        case BlendMode::Delay:        delay.run (a, out, n, sr, p.delay); break;
+        case BlendMode::Resonator:    resonator.run (a, out, n, sr, p.resonator); break;
+        case BlendMode::Helix:        helix.run (a, out, n, sr, p.helix); break;
+        case BlendMode::Acid:         acid.run (a, out, n, sr, p.acid); break;
+        case BlendMode::Vowel:        vowel.run (a, out, n, sr, p.vowel); break;
+        case BlendMode::Crush:        crush.run (a, out, n, sr, p.crush); break;
+        case BlendMode::Bandpass:     bandpass.run (a, out, n, sr, p.bandpass); break;
+        default:
+        {
+            auto shaped = p.drive;
+            shaped.shape = mode == BlendMode::DriveSoft ? 0 : (int) mode - (int) BlendMode::DriveSoft;
+            drive.run (a, out, n, sr, shaped);
+            break;
+        }
+    }
+}
+
+void BlendProcessor::runPerChannelMode (BlendMode mode, int ch, const float* a, const float* b, float* out, int n,
+                                        double sr, const BlendParams& p)
+{
+    switch (mode)
+    {
+        case BlendMode::VocoderFFT:       fftVocoder.run (ch, a, b, out, n); break;
+        case BlendMode::VocoderDistorted: distortedVocoder.run (ch, a, b, out, n, p.vocoder); break;
+        case BlendMode::Math:             math.run (ch, a, b, out, n, sr, p.math); break;
+        case BlendMode::SpectralGate:     spectralGate.run (ch, a, b, out, n, p.spectralGate); break;
+        case BlendMode::PhaseSwap:        phaseSwap.run (ch, a, b, out, n, p.phaseSwap); break;
+        case BlendMode::Scrub:            scrub.run (ch, a, b, out, n, sr, p.scrub); break;
+        default:
+            if (out != a)
+                std::copy (a, a + n, out);
+            break;
+    }
+}
+
+void BlendProcessor::markAllModesStale()
+{
+    markStaleExcept (BlendMode::None);
+}
+
+void BlendProcessor::markStaleExcept (BlendMode running)
+{
+    const int m = (int) running;
+    const bool driveRuns = m >= (int) BlendMode::DriveSoft && m <= (int) BlendMode::DriveGrowl;
+    if (! driveRuns) drive.markStale();
+    if (running != BlendMode::Lead) lead.markStale();
+    if (running != BlendMode::Delay) delay.markStale();
+    if (running != BlendMode::Resonator) resonator.markStale();
+    if (running != BlendMode::Helix) helix.markStale();
+    if (running != BlendMode::Acid) acid.markStale();
+    if (running != BlendMode::Vowel) vowel.markStale();
+    if (running != BlendMode::Crush) crush.markStale();
+    if (running != BlendMode::Bandpass) bandpass.markStale();
+    if (running != BlendMode::Scrub) scrub.markStale();
+    if (running != BlendMode::Relay) relay.markStale();
+    if (running != BlendMode::FallingStars) fallingStars.markStale();
+    if (running != BlendMode::Granular) granular.markStale();
+}
+
+int BlendProcessor::getRealtimeLatencySamples (BlendMode mode, int resolution) const noexcept
+{
+    switch (mode)
+    {
+        case BlendMode::VocoderFFT:
+        case BlendMode::SpectralGate:
+        case BlendMode::PhaseSwap:
+            return 1 << std::clamp (resolution, FftBank::kMinOrder, FftBank::kMaxOrder);
+        case BlendMode::Scrub:
+            return scrub.latencySamples();
+        default:
+            return 0;
+    }
+}
+
+int BlendProcessor::copyDry (const juce::AudioBuffer<float>& dry, int numSamples)
+{
+    const int channels = std::min (dry.getNumChannels(), dryBuffer.getNumChannels());
+    const int n = std::min (numSamples, dryBuffer.getNumSamples());
+    for (int c = 0; c < channels; ++c)
+    {
+        if (dry.hasBeenCleared())
+            dryBuffer.clear (c, 0, n);
+        else
+            dryBuffer.copyFrom (c, 0, dry, c, 0, n);
+    }
+    return channels;
+}
+
+int BlendProcessor::runDynamicsEnvelope (const juce::AudioBuffer<float>& a, int copiedDryChannels, int numSamples,
+                                         double sampleRate, const OutputMixParams& output)
+{
+    const int m = std::min (numSamples, (int) dynEnvelopeBuffer.size());
+    const float attack = std::exp (-1.0f / (float) (0.005 * sampleRate));
+    const float release = std::exp (-1.0f / (float) (std::max (output.dynRelease * 0.001, 0.001) * sampleRate));
+    const auto& detector = copiedDryChannels > 0 ? dryBuffer : a;
+    const int detectorChannels = copiedDryChannels > 0 ? copiedDryChannels : a.getNumChannels();
+
+    float e = std::isfinite (dynEnvelope) ? dynEnvelope : 0.0f;
+    for (int i = 0; i < m; ++i)
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < detectorChannels; ++c)
+            peak = std::max (peak, std::abs (detector.getSample (c, i)));
+        const float x = std::min (peak * 4.0f, 1.0f);
+        e += (x - e) * (1.0f - (x > e ? attack : release));
+        dynEnvelopeBuffer[(size_t) i] = e;
+    }
+    dynEnvelope = e;
+    return m;
+}
+
+void BlendProcessor::resetChainState (int c) noexcept
+{
+    for (auto* v : { &dcX1, &dcY1, &lowCutS1, &lowCutS2, &hiCutS1, &hiCutS2, &lowShelfS1, &lowShelfS2, &highShelfS1, &highShelfS2 })
+        (*v)[(size_t) c] = 0.0f;
+}
+
+void BlendProcessor::runOutputChain (int c, float* out, const float* dry, int n, const ChainCoefficients& k,
+                                     const RealtimeStepData& mod)
+{
+    const auto ch = (size_t) c;
+    auto& mix = mixStates[ch];
+    float dcX = dcX1[ch], dcY = dcY1[ch];
+    float lc1 = lowCutS1[ch], lc2 = lowCutS2[ch], hc1 = hiCutS1[ch], hc2 = hiCutS2[ch];
+    float ls1 = lowShelfS1[ch], ls2 = lowShelfS2[ch], hs1 = highShelfS1[ch], hs2 = highShelfS2[ch];
+    const float ceiling = std::max (k.ceiling, 0.000001f);
+    const float up = std::max (1.0f - k.baseMix, 0.0f), down = std::max (k.baseMix, 0.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        float target = k.baseMix;
+        if (mod.enabled)
+        {
+            const double phase = mod.phase + (double) i * mod.phaseIncrement;
+            const float p = sampleStepPattern (mod.steps, phase - std::floor (phase), mod.smoothing, mod.swing, mod.shape);
+            const float amount = std::min (mod.depth * std::max (up, down), p < 0.0f ? down : up);
+            target = k.baseMix + amount * p;
+        }
+
+        float mixValue;
+        if (mix.start < 0.0f)
+        {
+            mix.start = mix.target = target;
+            mixValue = target;
+        }
+        else
+        {
+            if (std::abs (target - mix.target) > 0.001f)
+            {
+                mix.start = mix.target;
+                mix.target = target;
+                mix.remaining = kMixRampSamples;
+            }
+            if (mix.remaining > 0)
+            {
+                mixValue = mix.start + (mix.target - mix.start) * (1.0f - (float) mix.remaining / (float) kMixRampSamples);
+                --mix.remaining;
+            }
+            else
+            {
+                mixValue = mix.target;
+            }
+        }
+
+        const float x = out[i] * k.trim;
+        float y = x - dcX + k.dcR * dcY;
+        dcX = x;
+        dcY = y;
+        if (k.lowCutOn)
+            y = k.lowCut.process (y, lc1, lc2);
+        if (k.tubeOn)
+        {
+            y = k.highShelf.process (k.lowShelf.process (y, ls1, ls2), hs1, hs2);
+            y = (std::tanh (k.tubeDrive * y + k.tubeBias) - k.tubeBiasTanh) * k.tubeMakeup;
+        }
+        if (k.hiCutOn)
+            y = k.hiCut.process (y, hc1, hc2);
+
+        float g = 1.0f;
+        if (k.dynamicsOn)
+        {
+            const float e = dynEnvelopeBuffer[(size_t) std::min (i, k.envelopeSamples - 1)];
+            g = k.dynamicsAmount > 0.0f ? 1.0f - k.dynamicsAmount * (1.0f - e) : 1.0f + k.dynamicsAmount * e;
+        }
+
+        const float wet = mixValue * g * y + (mixValue * (1.0f - g) + (1.0f - mixValue)) * dry[i];
+        out[i] = std::tanh (wet / ceiling) * k.ceiling * k.volume;
+    }
+
+    dcX1[ch] = dcX; dcY1[ch] = dcY;
+    lowCutS1[ch] = lc1; lowCutS2[ch] = lc2; hiCutS1[ch] = hc1; hiCutS2[ch] = hc2;
+    lowShelfS1[ch] = ls1; lowShelfS2[ch] = ls2; highShelfS1[ch] = hs1; highShelfS2[ch] = hs2;
+
+    // A non-finite value would stick in the filter states for good: drop it and start the chain afresh.
+    if (! std::isfinite (dcY + lc1 + lc2 + hc1 + hc2 + ls1 + ls2 + hs1 + hs2) | scrubNonFinite (out, n))
+        resetChainState (c);
+}
+
+void BlendProcessor::processRealtime (BlendMode mode, const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
+                                      const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& out,
+                                      double sampleRate, const BlendParams& params)
+{
+    if ((int) mode < 0 || (int) mode > (int) BlendMode::Loophole)
+        mode = BlendMode::None;
+
+    const int n = out.getNumSamples();
+    const int numChannels = std::min (out.getNumChannels(), (int) mixStates.size());
+    if (n <= 0 || numChannels <= 0 || n > dryBuffer.getNumSamples())
+        return;
+
+    const int copiedDry = copyDry (dry, n);
+    ChainCoefficients k (mode, params, sampleRate);
+
+    const float d = params.output.dynamics / 100.0f;
+    if ((std::abs (d) > 0.001f || d < -1.0f || d > 1.0f) && ! dynEnvelopeBuffer.empty())
+    {
+        k.envelopeSamples = runDynamicsEnvelope (a, copiedDry, n, sampleRate, params.output);
+        k.dynamicsOn = k.envelopeSamples > 0;
+        k.dynamicsAmount = std::clamp (d, -1.0f, 1.0f);
+    }
+
+    const bool hasInputs = a.getNumChannels() > 0 && b.getNumChannels() > 0;
+    if (isSpectralBankMode (mode))
+    {
+        prepareSpectralBankForCall (mode, numChannels, n, sampleRate, params);
+    }
+    else
+    {
+        resolutionFadeState = 0;
+        resolutionFadeGain = 1.0f;
+        resolutionFadeActive = false;
+        if (isWholeBlockMode (mode) && hasInputs)
+            runWholeBlockMode (mode, a, b, out, n, sampleRate, params);
+    }
+    markStaleExcept (mode);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        out.setNotClear();
+        float* o = out.getWritePointer (c);
+        if (! hasInputs)
+        {
+            juce::FloatVectorOperations::clear (o, n);
+            continue;
+        }
+
+        const float* ac = a.getReadPointer (std::min (c, a.getNumChannels() - 1));
+        const float* bc = b.getReadPointer (std::min (c, b.getNumChannels() - 1));
+        const int dryChannel = std::min (c, dry.getNumChannels() - 1);
+        const float* dc = (dryChannel >= 0 && dryChannel < dryBuffer.getNumChannels()) ? dryBuffer.getReadPointer (dryChannel) : ac;
+
+        if (! isWholeBlockMode (mode))
+            runPerChannelMode (mode, c, ac, bc, o, n, sampleRate, params);
+
+        if (resolutionFadeActive)
+        {
+            const int m = std::min (n, (int) resolutionFadeBuffer.size());
+            juce::FloatVectorOperations::multiply (o, resolutionFadeBuffer.data(), m);
+            if (n > m)
+                juce::FloatVectorOperations::multiply (o + m, resolutionFadeGain, n - m);
+        }
+
+        runOutputChain (c, o, dc, n, k, params.mixModulator);
+    }
+}

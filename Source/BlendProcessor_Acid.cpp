@@ -1,0 +1,30 @@
+#include "BlendProcessor_Acid.h"
+
+void AcidFamily::prepare (int, double, int)
+{
+    stale = true;
+}
+
+void AcidFamily::reset() {}
+
+void AcidFamily::markStale()
+{
+    if (stale)
+        return;
+    reset();
+    stale = true;
+}
+
+void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
+                double, const AcidParams&)
+{
+    if (stale)
+    {
+        reset();
+        stale = false;
+    }
+    // Placeholder until the family's processing lands: pass input A through.
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        if (a.getNumChannels() > 0)
+            out.copyFrom (ch, 0, a, juce::jmin (ch, a.getNumChannels() - 1), 0, numSamples);
+}

@@ -1,0 +1,30 @@
+#include "BlendProcessor_Delay.h"
+
+void DelayFamily::prepare (int, double, int)
+{
+    stale = true;
+}
+
+void DelayFamily::reset() {}
+
+void DelayFamily::markStale()
+{
+    if (stale)
+        return;
+    reset();
+    stale = true;
+}
+
+void DelayFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
+                double, const DelayParams&)
+{
+    if (stale)
+    {
+        reset();
+        stale = false;
+    }
+    // Placeholder until the family's processing lands: pass input A through.
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        if (a.getNumChannels() > 0)
+            out.copyFrom (ch, 0, a, juce::jmin (ch, a.getNumChannels() - 1), 0, numSamples);
+}

@@ -1,0 +1,30 @@
+#include "BlendProcessor_Granular.h"
+
+void GranularFamily::prepare (int, double, int)
+{
+    stale = true;
+}
+
+void GranularFamily::reset() {}
+
+void GranularFamily::markStale()
+{
+    if (stale)
+        return;
+    reset();
+    stale = true;
+}
+
+void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
+                double, const GranularParams&)
+{
+    if (stale)
+    {
+        reset();
+        stale = false;
+    }
+    // Placeholder until the family's processing lands: pass input A through.
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        if (a.getNumChannels() > 0)
+            out.copyFrom (ch, 0, a, juce::jmin (ch, a.getNumChannels() - 1), 0, numSamples);
+}

@@ -1,0 +1,30 @@
+#include "BlendProcessor_Vowel.h"
+
+void VowelFamily::prepare (int, double, int)
+{
+    stale = true;
+}
+
+void VowelFamily::reset() {}
+
+void VowelFamily::markStale()
+{
+    if (stale)
+        return;
+    reset();
+    stale = true;
+}
+
+void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
+                double, const VowelParams&)
+{
+    if (stale)
+    {
+        reset();
+        stale = false;
+    }
+    // Placeholder until the family's processing lands: pass input A through.
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        if (a.getNumChannels() > 0)
+            out.copyFrom (ch, 0, a, juce::jmin (ch, a.getNumChannels() - 1), 0, numSamples);
+}
