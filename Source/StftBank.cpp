@@ -1,0 +1,103 @@
+#include "StftBank.h"
+
+namespace
+{
+    // Symmetric Hann scaled by sqrt (2/3): analysis times synthesis window at a quarter-frame hop sums to unity.
+    constexpr float kWindowScale = 0.4082483f;
+
+    void fitZeros (std::vector<float>& v, size_t length)
+    {
+        if (v.size() != length)
+            v.assign (length, 0.0f);
+    }
+}
+
+void StftBank::reserve (int numChannels, int keyRingCapacity)
+{
+    numChannels = std::max (numChannels, 0);
+    fitZeros (window, (size_t) kRingLength);
+    for (auto& s : scratch)
+        fitZeros (s, (size_t) kRingLength * 2);
+
+    channels.resize ((size_t) numChannels);
+    for (auto& c : channels)
+    {
+        fitZeros (c.inRing, (size_t) kRingLength);
+        fitZeros (c.outAccum, (size_t) kRingLength);
+        fitZeros (c.keyRing, (size_t) std::max (keyRingCapacity, kRingLength));
+    }
+    channelCount = std::min (channelCount, numChannels);
+}
+
+StftBank::Change StftBank::prepareIfNeeded (int newOrder, int numChannels, double newRate, int newKeyLength, const FftBank& ffts)
+{
+    newOrder = juce::jlimit (FftBank::kMinOrder, FftBank::kMaxOrder, newOrder);
+    numChannels = juce::jlimit (0, (int) channels.size(), numChannels);
+    if (newOrder == order && numChannels == channelCount && newRate == sampleRate)
+        return Change::none;
+
+    const bool keepState = frameSize >= 1 && numChannels == channelCount && newRate == sampleRate;
+    order = newOrder;
+    frameSize = 1 << order;
+    hop = frameSize / 4;
+    channelCount = numChannels;
+    sampleRate = newRate;
+    const int keyCapacity = channels.empty() ? kRingLength : (int) channels.front().keyRing.size();
+    keyRingLength = juce::jlimit (frameSize, keyCapacity, newKeyLength);
+
+    for (int k = 0; k < frameSize; ++k)
+        window[(size_t) k] = (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) (frameSize - 1))) * kWindowScale;
+    fft = ffts.forOrder (order);
+    for (auto& s : scratch)
+        std::fill (s.begin(), s.begin() + 2 * frameSize, 0.0f);
+
+    if (keepState)
+        return Change::orderOnly;
+
+    reset();
+    return Change::cleared;
+}
+
+void StftBank::reset()
+{
+    for (int c = 0; c < (int) channels.size(); ++c)
+        clearChannel (c);
+}
+
+void StftBank::clearChannel (int c)
+{
+    auto& s = channels[(size_t) c];
+    std::fill (s.inRing.begin(), s.inRing.end(), 0.0f);
+    std::fill (s.keyRing.begin(), s.keyRing.end(), 0.0f);
+    std::fill (s.outAccum.begin(), s.outAccum.end(), 0.0f);
+    s.pos = s.keyPos = s.hopCounter = 0;
+}
+
+float* StftBank::analyse (int slot, const std::vector<float>& ring, int ringLength, int writePos, int delay) noexcept
+{
+    float* data = scratch[slot].data();
+    int index = ((writePos - delay - frameSize) % ringLength + ringLength) % ringLength;
+    for (int k = 0; k < frameSize; ++k)
+    {
+        data[k] = ring[(size_t) index] * window[(size_t) k];
+        index = index + 1 < ringLength ? index + 1 : 0;
+    }
+    std::fill (data + frameSize, data + 2 * frameSize, 0.0f);
+    fft->performRealOnlyForwardTransform (data, true);
+    return data;
+}
+
+float* StftBank::clearedSpectrum (int slot) noexcept
+{
+    float* data = scratch[slot].data();
+    std::fill (data, data + 2 * frameSize, 0.0f);
+    return data;
+}
+
+void StftBank::overlapAdd (Channel& state, float* spectrum) noexcept
+{
+    // The real-only inverse reads bins 0..N/2 and writes the whole 2N buffer.
+    fft->performRealOnlyInverseTransform (spectrum);
+    for (int k = 0; k < frameSize; ++k)
+        state.outAccum[(size_t) ((state.pos + k) & (kRingLength - 1))] += spectrum[k] * window[(size_t) k];
+}
