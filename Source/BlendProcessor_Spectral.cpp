@@ -22,6 +22,36 @@ namespace
     {
         return bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1];
     }
+
+    // Keeps the input bin's magnitude and moves its phase by `weight` of the wrapped difference toward
+    // the key's phase (a silent bin counts as phase 0). The full and zero weights, the common settings,
+    // need no trigonometry.
+    inline void rotateTowardKey (const float* x, const float* key, float weight, float* out) noexcept
+    {
+        out[0] = x[0];
+        out[1] = x[1];
+        if (weight <= 0.0f)
+            return;
+
+        const float keyMagnitude = std::sqrt (key[0] * key[0] + key[1] * key[1]);
+        const float ur = keyMagnitude > 0.0f ? key[0] / keyMagnitude : 1.0f;
+        const float ui = keyMagnitude > 0.0f ? key[1] / keyMagnitude : 0.0f;
+        if (weight >= 1.0f)
+        {
+            const float magnitude = std::sqrt (x[0] * x[0] + x[1] * x[1]);
+            out[0] = magnitude * ur;
+            out[1] = magnitude * ui;
+            return;
+        }
+
+        // The angle of key times conj (x) is the phase difference, wrapped into [-pi, pi).
+        float delta = std::atan2 (ui * x[0] - ur * x[1], ur * x[0] + ui * x[1]);
+        if (delta >= juce::MathConstants<float>::pi)
+            delta -= juce::MathConstants<float>::twoPi;
+        const float c = std::cos (weight * delta), sn = std::sin (weight * delta);
+        out[0] = x[0] * c - x[1] * sn;
+        out[1] = x[0] * sn + x[1] * c;
+    }
 }
 
 void SpectralGateBank::reserve (int numChannels, double)
@@ -117,21 +147,12 @@ void PhaseSwapBank::run (int c, const float* a, const float* b, float* out, int 
 
 void PhaseSwapBank::processFrame (StftBank::Channel& s, float amount, float tilt, int keyDelay) noexcept
 {
-    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
     const float* input = stft.analyse (0, s.inRing, StftBank::kRingLength, s.pos);
     const float* key = stft.analyse (1, s.keyRing, stft.keyLength(), s.keyPos, keyDelay);
     const int half = stft.halfSize();
 
     float* output = stft.clearedSpectrum (2);
     for (int k = 0; k <= half; ++k)
-    {
-        const float inputPhase = std::atan2 (input[2 * k + 1], input[2 * k]);
-        float delta = std::atan2 (key[2 * k + 1], key[2 * k]) - inputPhase;
-        delta -= twoPi * std::floor ((delta + pi) / twoPi);
-        const float phase = inputPhase + tiltedWeight (k, half, tilt, amount) * delta;
-        const float magnitude = std::sqrt (squaredMagnitude (input, k));
-        output[2 * k] = magnitude * std::cos (phase);
-        output[2 * k + 1] = magnitude * std::sin (phase);
-    }
+        rotateTowardKey (input + 2 * k, key + 2 * k, tiltedWeight (k, half, tilt, amount), output + 2 * k);
     stft.overlapAdd (s, output);
 }

@@ -19,6 +19,10 @@ void StftBank::reserve (int numChannels, int keyRingCapacity)
     for (auto& s : scratch)
         fitZeros (s, (size_t) kRingLength * 2);
 
+    if (quarterOfSmallestFrame == nullptr)
+        quarterOfSmallestFrame = std::make_unique<juce::dsp::FFT> (FftBank::kMinOrder - 1);
+    twiddles.reserve ((size_t) kRingLength / 2);
+
     channels.resize ((size_t) numChannels);
     for (auto& c : channels)
     {
@@ -47,7 +51,10 @@ StftBank::Change StftBank::prepareIfNeeded (int newOrder, int numChannels, doubl
 
     for (int k = 0; k < frameSize; ++k)
         window[(size_t) k] = (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) (frameSize - 1))) * kWindowScale;
-    fft = ffts.forOrder (order);
+    halfFft = order - 1 >= FftBank::kMinOrder ? ffts.forOrder (order - 1) : quarterOfSmallestFrame.get();
+    twiddles.resize ((size_t) frameSize / 2);
+    for (int k = 0; k < frameSize / 2; ++k)
+        twiddles[(size_t) k] = std::polar (1.0f, -juce::MathConstants<float>::twoPi * (float) k / (float) frameSize);
     for (auto& s : scratch)
         std::fill (s.begin(), s.begin() + 2 * frameSize, 0.0f);
 
@@ -82,8 +89,7 @@ float* StftBank::analyse (int slot, const std::vector<float>& ring, int ringLeng
         data[k] = ring[(size_t) index] * window[(size_t) k];
         index = index + 1 < ringLength ? index + 1 : 0;
     }
-    std::fill (data + frameSize, data + 2 * frameSize, 0.0f);
-    fft->performRealOnlyForwardTransform (data, true);
+    forwardReal (data);
     return data;
 }
 
@@ -96,8 +102,50 @@ float* StftBank::clearedSpectrum (int slot) noexcept
 
 void StftBank::overlapAdd (Channel& state, float* spectrum) noexcept
 {
-    // The real-only inverse reads bins 0..N/2 and writes the whole 2N buffer.
-    fft->performRealOnlyInverseTransform (spectrum);
+    inverseReal (spectrum);
     for (int k = 0; k < frameSize; ++k)
         state.outAccum[(size_t) ((state.pos + k) & (kRingLength - 1))] += spectrum[k] * window[(size_t) k];
+}
+
+// The N real samples, read as N/2 complex pairs, transform at half size into the upper half of the
+// buffer; the even and odd parts are then separated into bins 0..N/2 in the lower half.
+void StftBank::forwardReal (float* data) const noexcept
+{
+    using Complex = juce::dsp::Complex<float>;
+    const int half = frameSize / 2;
+    auto* bins = reinterpret_cast<Complex*> (data);
+    Complex* z = bins + half;
+    halfFft->perform (bins, z, false);
+
+    const Complex z0 = z[0];
+    for (int k = 1; k < half; ++k)
+    {
+        const Complex a = z[k], b = std::conj (z[half - k]);
+        const Complex even = 0.5f * (a + b);
+        const Complex odd = Complex (0.0f, -0.5f) * (a - b);
+        bins[k] = even + twiddles[(size_t) k] * odd;
+    }
+    bins[0] = { z0.real() + z0.imag(), 0.0f };
+    bins[half] = { z0.real() - z0.imag(), 0.0f };
+}
+
+// The inverse of forwardReal: bins 0..N/2 are folded into a half-size spectrum in the upper half of
+// the buffer, whose inverse lands as the N real samples in order.
+void StftBank::inverseReal (float* data) const noexcept
+{
+    using Complex = juce::dsp::Complex<float>;
+    const int half = frameSize / 2;
+    auto* bins = reinterpret_cast<Complex*> (data);
+    Complex* z = bins + half;
+
+    const float top = bins[half].real(), bottom = bins[0].real();
+    for (int k = half - 1; k >= 1; --k)
+    {
+        const Complex a = bins[k], b = std::conj (bins[half - k]);
+        const Complex even = 0.5f * (a + b);
+        const Complex odd = 0.5f * (a - b) * std::conj (twiddles[(size_t) k]);
+        z[k] = even + Complex (0.0f, 1.0f) * odd;
+    }
+    z[0] = { 0.5f * (bottom + top), 0.5f * (bottom - top) };
+    halfFft->perform (z, bins, true);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // Short-time Fourier frame machinery shared by the spectral banks: per channel an input ring, a key
@@ -50,6 +51,11 @@ public:
     // Inverse-transforms `spectrum` (bins 0..N/2) and adds the windowed frame into the accumulator.
     void overlapAdd (Channel& state, float* spectrum) noexcept;
 
+    // Real transforms through a complex transform of half the size: bins 0..N/2 as interleaved pairs,
+    // unscaled forward, scaled by 1/N inverse (the framework's real-only conventions). The buffer holds 2N floats.
+    void forwardReal (float* data) const noexcept;
+    void inverseReal (float* data) const noexcept;
+
     // Runs one channel sample by sample: each output sample is the accumulator read before the input is
     // stored (so a, b and out may share memory); `processFrame (Channel&)` runs once per hop.
     // Returns false when a non-finite value reached the output: the channel is then cleared and silent.
@@ -92,7 +98,9 @@ private:
     double sampleRate = 0.0;
     std::vector<float> window;
     std::vector<float> scratch[kScratchSlots];
-    juce::dsp::FFT* fft = nullptr;
+    juce::dsp::FFT* halfFft = nullptr;
+    std::unique_ptr<juce::dsp::FFT> quarterOfSmallestFrame; // order 2: the bank's range starts at 3
+    std::vector<juce::dsp::Complex<float>> twiddles;          // e^(-2 pi i k / N), k < N/2
     std::vector<Channel> channels;
 };
 

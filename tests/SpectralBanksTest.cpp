@@ -189,16 +189,20 @@ TEST (SpectralGate, DistortionSaturatesTheGatedSignal)
     EXPECT_LE (*std::max_element (out.begin(), out.end()), 1.0f);
 }
 
-TEST (PhaseSwap, FullSwapTakesThePhaseOfTheDelayedKey)
+TEST (PhaseSwap, AmountMovesThePhaseTowardTheDelayedKey)
 {
-    // Half a period of 1 kHz at 48 kHz is 24 samples: taking the key's phase inverts the sine.
-    PhaseSwapParams p;
-    p.psAmount = 100;
-    p.psDelay = 0.5f;
+    // A third of a period of 1 kHz at 48 kHz is 16 samples: a sine that takes a share of the key's
+    // phase comes out delayed by that share of the key delay, on top of the frame.
+    struct Case { float amount; int extraDelay; };
     const int frame = frameOf (10);
     const auto input = samplesOf (signals::sine (1, 16000, 1000.0, kRate, 0.5f));
-    EXPECT_LT (correlation (input, swap (p, 10).render (input), frame, 4000), -0.95f);
-    EXPECT_GT (correlation (input, swap (noSwap(), 10).render (input), frame, 4000), 0.999f);
+    for (const Case c : { Case { 100, 16 }, Case { 50, 8 }, Case { 0, 0 } })
+    {
+        PhaseSwapParams p;
+        p.psAmount = c.amount;
+        p.psDelay = 1.0f / 3.0f;
+        EXPECT_GT (correlation (input, swap (p, 10).render (input), frame + c.extraDelay, 4000), 0.995f) << c.amount;
+    }
 }
 
 TEST (SpectralGate, FrameBanksKeepRunningAfterAHopCarriedFromALargerFrame)
