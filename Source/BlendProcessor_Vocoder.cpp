@@ -82,8 +82,6 @@ void VocoderFFTBank::prepareIfNeeded (int order, int numChannels, double sampleR
     if (change != StftBank::Change::none)
         settings.invalidate();
 
-    if (stft.size() == 0)
-        return;
     settings.updateTimes (p, stft.rate() / stft.hopSize());
     const float hf = sanitisedHfEmphasis (p);
     if (settings.takeHfEmphasis (hf))

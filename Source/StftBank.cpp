@@ -21,7 +21,7 @@ void StftBank::reserve (int numChannels, int keyRingCapacity)
 
     if (quarterOfSmallestFrame == nullptr)
         quarterOfSmallestFrame = std::make_unique<juce::dsp::FFT> (FftBank::kMinOrder - 1);
-    twiddles.reserve ((size_t) kRingLength / 2);
+    twiddles.resize ((size_t) kRingLength / 2);
 
     channels.resize ((size_t) numChannels);
     for (auto& c : channels)
@@ -30,14 +30,16 @@ void StftBank::reserve (int numChannels, int keyRingCapacity)
         fitZeros (c.outAccum, (size_t) kRingLength);
         fitZeros (c.keyRing, (size_t) std::max (keyRingCapacity, kRingLength));
     }
+    // Until the next preparation, never run past what was just reserved.
     channelCount = std::min (channelCount, numChannels);
+    keyRingLength = std::min (keyRingLength, std::max (keyRingCapacity, kRingLength));
 }
 
 StftBank::Change StftBank::prepareIfNeeded (int newOrder, int numChannels, double newRate, int newKeyLength, const FftBank& ffts)
 {
     newOrder = juce::jlimit (FftBank::kMinOrder, FftBank::kMaxOrder, newOrder);
     numChannels = juce::jlimit (0, (int) channels.size(), numChannels);
-    if (newOrder == order && numChannels == channelCount && newRate == sampleRate)
+    if (window.empty() || (newOrder == order && numChannels == channelCount && newRate == sampleRate))
         return Change::none;
 
     const bool keepState = frameSize >= 1 && numChannels == channelCount && newRate == sampleRate;
@@ -52,7 +54,6 @@ StftBank::Change StftBank::prepareIfNeeded (int newOrder, int numChannels, doubl
     for (int k = 0; k < frameSize; ++k)
         window[(size_t) k] = (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) (frameSize - 1))) * kWindowScale;
     halfFft = order - 1 >= FftBank::kMinOrder ? ffts.forOrder (order - 1) : quarterOfSmallestFrame.get();
-    twiddles.resize ((size_t) frameSize / 2);
     for (int k = 0; k < frameSize / 2; ++k)
         twiddles[(size_t) k] = std::polar (1.0f, -juce::MathConstants<float>::twoPi * (float) k / (float) frameSize);
     for (auto& s : scratch)
