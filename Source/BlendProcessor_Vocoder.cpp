@@ -281,7 +281,12 @@ void DistortedVocoderBank::prepareIfNeeded (int newResolution, int numChannels, 
         sampleRate = newRate;
         loadActiveBands();
         for (auto& s : channels)
-            keepState ? remapEnvelopes (s, oldCount) : clearChannel (s);
+        {
+            if (keepState)
+                remapEnvelopes (s, oldCount);
+            else
+                clearChannel (s);
+        }
         settings.invalidate();
     }
 

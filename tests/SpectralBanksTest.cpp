@@ -165,17 +165,43 @@ TEST (SpectralGate, ThresholdFiftyRemovesAPartialTwentyDbDown)
     EXPECT_GT (signals::toDb (signals::amplitudeAt (end, tail, 1000.0, kRate) / 0.5f), -3.0f);
 }
 
-TEST (SpectralGate, SeparateKeyMemoryMatchesSharedKey)
+TEST (SpectralGate, PositiveTiltOpensTheTopAndNegativeTiltClosesIt)
 {
-    const auto input = samplesOf (signals::noise (1, 6000, 0.5f));
-    const auto shared = gate ({}, 8).render (input);
+    // A partial at 22 kHz, 20 dB under the loudest: at threshold 50 a tilt of +100 brings the threshold
+    // there down to about 8 % of the peak, a tilt of -100 raises it to about 92 %.
+    struct Case { float tilt; bool passes; };
+    const int n = 24000, tail = 8192;
+    const auto input = sum (samplesOf (signals::sine (1, n, 1000.0, kRate, 0.5f)), samplesOf (signals::sine (1, n, 22000.0, kRate, 0.05f)));
+    for (const Case c : { Case { 100, true }, Case { -100, false } })
+    {
+        SpectralGateParams p;
+        p.sgThreshold = 50;
+        p.sgTilt = c.tilt;
+        const auto out = gate (p, 7).render (input);
+        const float db = signals::toDb (signals::amplitudeAt (out.data() + n - tail, tail, 22000.0, kRate) / 0.05f);
+        if (c.passes)
+            EXPECT_GT (db, -6.0f);
+        else
+            EXPECT_LT (db, -40.0f);
+    }
+}
 
-    const auto separate = gate ({}, 8);
-    std::vector<float> out (input.size());
+TEST (VocoderAndSpectralEngine, SeparateKeyMemoryMatchesSharedKey)
+{
+    // The banks skip the second analysis when both inputs are the same memory; with a copy as the key
+    // (or carrier) the full path must give the same result.
+    const auto input = samplesOf (signals::noise (1, 6000, 0.5f));
     const auto key = input;
-    separate.run (input.data(), key.data(), out.data(), (int) input.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        ASSERT_NEAR (out[i], shared[i], 1e-6f) << i;
+    const std::function<MonoBank()> makers[] = { [] { return gate ({}, 8); }, [] { return fftVocoder ({}, 8); },
+                                                 [] { return distortedVocoder ({}, 8); } };
+    for (const auto& make : makers)
+    {
+        const auto shared = make().render (input);
+        std::vector<float> out (input.size());
+        make().run (input.data(), key.data(), out.data(), (int) input.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], shared[i], 1e-6f) << i;
+    }
 }
 
 TEST (SpectralGate, DistortionSaturatesTheGatedSignal)
