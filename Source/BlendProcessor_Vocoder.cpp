@@ -15,6 +15,11 @@ namespace
     {
         return reinterpret_cast<float*> (v.data());
     }
+
+    float sanitisedHfEmphasis (const VocoderParams& p) noexcept
+    {
+        return std::clamp (finiteOr (p.hfEmphasis, 0.0f), -12.0f, 12.0f);
+    }
 }
 
 void VocoderSettings::invalidate() noexcept
@@ -43,14 +48,6 @@ bool VocoderSettings::takeHfEmphasis (float hfEmphasisDb) noexcept
         return false;
     lastHfEmphasis = hfEmphasisDb;
     return true;
-}
-
-namespace
-{
-    float sanitisedHfEmphasis (const VocoderParams& p) noexcept
-    {
-        return std::clamp (finiteOr (p.hfEmphasis, 0.0f), -12.0f, 12.0f);
-    }
 }
 
 //==============================================================================

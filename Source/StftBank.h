@@ -7,6 +7,12 @@
 #include <memory>
 #include <vector>
 
+// Non-finite input is detected with isfinite and settings are marked for recomputation with NaN:
+// both silently break when the compiler may assume finite math.
+#if defined (__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+ #error "The spectral banks need IEEE NaN and infinity semantics: build without fast-math"
+#endif
+
 // Short-time Fourier frame machinery shared by the spectral banks: per channel an input ring, a key
 // ring and an overlap-add accumulator, plus a Hann window at a hop of a quarter frame and scratch
 // spectra. Storage is reserved once for the largest frame, so a change of order on the audio thread
