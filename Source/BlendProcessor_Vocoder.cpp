@@ -349,15 +349,13 @@ bool DistortedVocoderBank::process (ChannelState& s, const float* a, const float
         for (int k = 0; k < blocks; ++k)
         {
             const Vec carrier = b0[k] * carrierDrive - a1[k] * cy1[k] - a2[k] * cy2[k];
-            cy2[k] = cy1[k];
-            cy1[k] = carrier;
+            cy2[k] = carrier;
 
             Vec level = Vec::abs (carrier);
             if constexpr (! sameInput)
             {
                 const Vec modulator = b0[k] * modulatorDrive - a1[k] * my1[k] - a2[k] * my2[k];
-                my2[k] = my1[k];
-                my1[k] = modulator;
+                my2[k] = modulator;
                 level = Vec::abs (modulator);
             }
 
@@ -367,9 +365,18 @@ bool DistortedVocoderBank::process (ChannelState& s, const float* a, const float
             sum += e * carrier * tilt[k];
         }
 
+        // The newest output overwrote the older history: the two swap roles for the next sample.
+        std::swap (cy1, cy2);
+        std::swap (my1, my2);
         const float total = sum.sum();
         finite = finite && std::isfinite (total);
         out[i] = std::tanh (total * gain);
+    }
+
+    if (n % 2 != 0)
+    {
+        s.carrierY1.swap (s.carrierY2);
+        s.modulatorY1.swap (s.modulatorY2);
     }
     return finite;
 }

@@ -311,6 +311,20 @@ TEST (VocoderDistorted, DriveScalesTheBandSumBeforeTheSaturator)
     EXPECT_NEAR (tailRms (distortedVocoder (p, 7).render (input), 4000) / unity, 10.0f, 0.5f);
 }
 
+TEST (VocoderAndSpectralEngine, BlockSizeDoesNotChangeTheOutput)
+{
+    const auto input = samplesOf (signals::noise (1, 6000, 0.5f));
+    const std::function<MonoBank()> makers[] = { [] { return gate ({}, 7); }, [] { return swap ({}, 7); },
+                                                 [] { return fftVocoder ({}, 7); }, [] { return distortedVocoder ({}, 7); } };
+    for (const auto& make : makers)
+    {
+        const auto even = make().render (input, 64);
+        const auto odd = make().render (input, 37);
+        for (size_t i = 0; i < even.size(); ++i)
+            ASSERT_EQ (even[i], odd[i]) << i;
+    }
+}
+
 TEST (VocoderAndSpectralEngine, NonFiniteInputActsAsSilence)
 {
     const auto clean = samplesOf (signals::noise (1, 6000, 0.5f));
