@@ -67,9 +67,6 @@ public:
     void run (int channel, const float* a, const float* b, float* out, int numSamples, const VocoderParams& params);
     int activeResolution() const noexcept { return resolution; }
 
-    // The table of all resolutions: resolution r starts at entry 2^r - 1.
-    const Band& tableEntry (int index) const noexcept { return bands[(size_t) index]; }
-
 private:
     using Vec = juce::dsp::SIMDRegister<float>;
 
@@ -79,6 +76,7 @@ private:
         float carrierX1 = 0, carrierX2 = 0, modulatorX1 = 0, modulatorX2 = 0;
     };
 
+    // The table holds every resolution: resolution r (2^r bands) starts at entry 2^r - 1.
     void buildVocoderBandTable (double sampleRate);
     const Band* bandsOf (int count) const noexcept { return bands.data() + count - 1; }
     int laneBlocks() const noexcept;

@@ -48,7 +48,6 @@ public:
     int hopSize() const noexcept { return hop; }
     double rate() const noexcept { return sampleRate; }
     int keyLength() const noexcept { return keyRingLength; }
-    Channel& channel (int c) noexcept { return channels[(size_t) c]; }
 
     // Windows the newest N samples of a ring ending `delay` samples before its write position into a
     // scratch slot and transforms it; returns the interleaved spectrum (bins 0..N/2 are valid).
