@@ -119,7 +119,7 @@ void FallingStarsFamily::run (const juce::AudioBuffer<float>& a, const juce::Aud
 
     for (int c = 0; c < io.count; ++c)
         for (int i = 0; i < numSamples; ++i)
-            io.out[c][i] = std::tanh (io.out[c][i] * settings.normalisation);
+            io.out[c][i] = fastTanh (io.out[c][i] * settings.normalisation);
 
     writeIndex = (firstSlot + numSamples) % ringLength;
 }
@@ -161,68 +161,110 @@ void FallingStarsFamily::spawnVoice (const CallSettings& s)
 
 void FallingStarsFamily::renderVoices (const grain::Routing& io, int firstSlot, int from, int to)
 {
-    const int writeSlot = (firstSlot + from) % history.size();
+    const int ringLength = history.size();
+    const int writeSlot = (firstSlot + from) % ringLength;
     for (auto& v : voices)
     {
         if (! v.active)
             continue;
-        const int slot = history.slotBehind (writeSlot, v.offset);
         const int end = renderGains (v, from, to);
-        for (int c = 0; c < io.count; ++c)
-            renderChannel (v, c, history.ring (v.source, c), slot, io.out[c], from, end);
+
+        // Split the stretch where the read position wraps around the ring, so each span reads contiguous memory.
+        int slot = history.slotBehind (writeSlot, v.offset);
+        for (int i = from; i < end; slot = 0)
+        {
+            const int spanEnd = std::min (end, i + ringLength - slot);
+            renderSpan (v, io, slot - i, i, spanEnd);
+            i = spanEnd;
+        }
     }
 }
 
 // Fills the voice's gain for each sample from `from`, advancing its envelope; returns where it stopped.
 int FallingStarsFamily::renderGains (StarVoice& v, int from, int to)
 {
-    for (int i = from; i < to; ++i)
+    // Locals: the gain stores could otherwise alias the voice and force its envelope through memory.
+    int age = v.age;
+    float env = v.env;
+    const float attack = (float) v.attackLength, fade = (float) v.fadeLength, decay = v.decayFactor;
+    float* g = gains.data();
+    int i = from;
+    for (; i < to && age < v.totalLength; ++i, ++age)
     {
-        float g;
-        if (v.age < v.attackLength)
+        float gain;
+        if (age < v.attackLength)
         {
-            g = (float) (v.age + 1) / (float) v.attackLength;
+            gain = (float) (age + 1) / attack;
         }
         else
         {
-            g = v.env;
-            v.env *= v.decayFactor;
+            gain = env;
+            env *= decay;
         }
-        const int remaining = v.totalLength - v.age;
+        const int remaining = v.totalLength - age;
         if (remaining < v.fadeLength)
-            g *= (float) remaining / (float) v.fadeLength;
-        gains[(size_t) i] = g;
-
-        if (++v.age >= v.totalLength)
-        {
-            v.active = false;
-            return i + 1;
-        }
+            gain *= (float) remaining / fade;
+        g[i] = gain;
     }
-    return to;
+
+    v.age = age;
+    v.env = env;
+    v.active = age < v.totalLength;
+    return i;
 }
 
-void FallingStarsFamily::renderChannel (StarVoice& v, int channel, const float* ring, int slot, float* out, int from, int to) const
+// Sample i of the span reads slot i + slotOffset of the voice's history.
+void FallingStarsFamily::renderSpan (StarVoice& v, const grain::Routing& io, int slotOffset, int from, int to) const
 {
-    const int ringLength = history.size();
+    const float* rings[grain::kMaxChannels];
+    for (int c = 0; c < io.count; ++c)
+        rings[c] = history.ring (v.source, c) + slotOffset;
+
     if (! v.filterOn)
     {
-        for (int i = from; i < to; ++i, slot = slot + 1 == ringLength ? 0 : slot + 1)
-            out[i] += ring[slot] * gains[(size_t) i];
-        return;
+        for (int c = 0; c < io.count; ++c)
+            for (int i = from; i < to; ++i)
+                io.out[c][i] += rings[c][i] * gains[(size_t) i];
+    }
+    else if (io.count == 2)
+    {
+        filterSpan<2> (v, rings, io, from, to);
+    }
+    else
+    {
+        filterSpan<0> (v, rings, io, from, to);
+    }
+}
+
+// Channels run side by side, so their filter recursions overlap; a fixed count keeps the states in registers.
+// Direct form I: only one multiply and one subtract wait on the previous output.
+template <int FixedChannels>
+void FallingStarsFamily::filterSpan (StarVoice& v, const float* const* rings, const grain::Routing& io, int from, int to) const
+{
+    const int count = FixedChannels > 0 ? FixedChannels : io.count;
+    auto state = v.filterState;
+    const float b0 = v.b0, b2 = v.b2, a1 = v.a1, a2 = v.a2;
+    // x + mix (gain y - x), with its weights formed once.
+    const float dryWeight = 1.0f - v.filterMix, wetWeight = v.filterMix * v.filterGain;
+
+    for (int i = from; i < to; ++i)
+    {
+        const float g = gains[(size_t) i];
+        for (int c = 0; c < count; ++c)
+        {
+            auto& z = state[(size_t) c];
+            const float x = rings[c][i];
+            const float y = ((b0 * x + b2 * z.x2) - a2 * z.y2) - a1 * z.y1;
+            z = { x, z.x1, y, z.y1 };
+            io.out[c][i] += (dryWeight * x + wetWeight * y) * g;
+        }
     }
 
-    float z1 = v.z1[channel], z2 = v.z2[channel];
-    for (int i = from; i < to; ++i, slot = slot + 1 == ringLength ? 0 : slot + 1)
-    {
-        const float x = ring[slot];
-        const float y = v.b0 * x + z1;
-        z1 = z2 - v.a1 * y;
-        z2 = v.b2 * x - v.a2 * y;
-        out[i] += (x + v.filterMix * (v.filterGain * y - x)) * gains[(size_t) i];
-    }
     // A filter state that left the finite range would poison every later sample of the voice.
-    const bool finite = std::isfinite (z1) && std::isfinite (z2);
-    v.z1[channel] = finite ? z1 : 0.0f;
-    v.z2[channel] = finite ? z2 : 0.0f;
+    for (int c = 0; c < count; ++c)
+    {
+        const auto& z = state[(size_t) c];
+        const bool finite = std::isfinite (z.y1) && std::isfinite (z.y2);
+        v.filterState[(size_t) c] = finite ? z : BandState {};
+    }
 }

@@ -20,6 +20,12 @@ public:
               double sampleRate, const FallingStarsParams& params);
 
 private:
+    // Band-pass memory of one channel: the last two inputs and outputs.
+    struct BandState
+    {
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
     struct StarVoice
     {
         bool active = false;
@@ -35,8 +41,7 @@ private:
         float b0 = 0, b2 = 0, a1 = 0, a2 = 0;
         float filterMix = 0.0f;
         float filterGain = 1.0f;
-        float z1[grain::kMaxChannels] {};
-        float z2[grain::kMaxChannels] {};
+        std::array<BandState, grain::kMaxChannels> filterState {};
     };
 
     struct CallSettings;
@@ -44,7 +49,9 @@ private:
     void spawnVoice (const CallSettings& s);
     void renderVoices (const grain::Routing& io, int firstSlot, int from, int to);
     int renderGains (StarVoice& v, int from, int to);
-    void renderChannel (StarVoice& v, int channel, const float* history, int slot, float* out, int from, int to) const;
+    void renderSpan (StarVoice& v, const grain::Routing& io, int slotOffset, int from, int to) const;
+    template <int FixedChannels>
+    void filterSpan (StarVoice& v, const float* const* rings, const grain::Routing& io, int from, int to) const;
 
     grain::History history;
     int writeIndex = 0;

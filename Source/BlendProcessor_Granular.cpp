@@ -96,7 +96,7 @@ void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBu
             if (g.active)
                 renderGrain (g, io, i, w);
         for (int c = 0; c < io.count; ++c)
-            io.out[c][i] = std::tanh (io.out[c][i] * settings.normalisation);
+            io.out[c][i] = fastTanh (io.out[c][i] * settings.normalisation);
 
         writeIndex = w + 1 == history.size() ? 0 : w + 1;
     }

@@ -1,6 +1,7 @@
 #include "BlendProcessor_Math.h"
 
 #include <juce_core/juce_core.h>
+#include "FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,7 @@ void MathFamily::run (int channel, const float* a, const float* b, float* out, i
 
         float copyB = delayedB;
         if (softClipsB (op))
-            copyB = std::tanh (3.0f * delayedB) / 3.0f;
+            copyB = fastTanh (3.0f * delayedB) / 3.0f;
         else if (usesPreviousA (op))
             copyB = state.prevA;
         state.prevA = xa;
@@ -119,11 +120,11 @@ void MathFamily::run (int channel, const float* a, const float* b, float* out, i
         float wb = s.weightB * tiltedB;
         if (s.driven)
         {
-            wa = std::tanh (s.preGain * wa);
-            wb = std::tanh (s.preGain * wb);
+            wa = fastTanh (s.preGain * wa);
+            wb = fastTanh (s.preGain * wb);
         }
 
-        float y = s.tame * std::tanh (s.postGain * combine (op, wa, wb, s.body) / s.tame);
+        float y = s.tame * fastTanh (s.postGain * combine (op, wa, wb, s.body) / s.tame);
         if (s.rectify > 0.0f)
             y = s.rectify * std::max (y, 0.0f) + (1.0f - s.rectify) * y;
         out[i] = finiteOrZero (y);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+#include "FastTanh.h"
+
 namespace grain
 {
     // Voices keep their filter state inline, so the modes process at most this many channels.
@@ -72,7 +74,7 @@ namespace grain
             for (int c = 0; c < io.count; ++c)
             {
                 sources[kClean][(size_t) c][(size_t) slot] = finiteOrZero (io.a[c][i]);
-                sources[kSaturated][(size_t) c][(size_t) slot] = 0.4f * std::tanh (6.0f * finiteOrZero (io.b[c][i]));
+                sources[kSaturated][(size_t) c][(size_t) slot] = 0.4f * fastTanh (6.0f * finiteOrZero (io.b[c][i]));
             }
         }
 
