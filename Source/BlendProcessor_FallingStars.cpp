@@ -74,9 +74,7 @@ void FallingStarsFamily::markStale()
 void FallingStarsFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
                               double sampleRate, const FallingStarsParams& params)
 {
-    if (out.getNumChannels() < 1 || a.getNumChannels() < 1 || b.getNumChannels() < 1 || history.size() < 1)
-        return;
-    if (numSamples > maxBlock || numSamples > out.getNumSamples() || numSamples > a.getNumSamples() || numSamples > b.getNumSamples())
+    if (! grain::callFits (a, b, out, numSamples, maxBlock))
         return;
 
     if (stale)

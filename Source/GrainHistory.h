@@ -44,6 +44,16 @@ namespace grain
         return r;
     }
 
+    // The family serves a call only when every buffer has channels and holds a block that fits the prepared size.
+    inline bool callFits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
+                          const juce::AudioBuffer<float>& out, int numSamples, int maxBlock) noexcept
+    {
+        for (const auto* buffer : { &a, &b, &out })
+            if (buffer->getNumChannels() < 1 || numSamples > buffer->getNumSamples())
+                return false;
+        return numSamples <= maxBlock;
+    }
+
     // Per channel, a ring of the clean first input and one of the second input through 0.4 tanh(6 x).
     class History
     {

@@ -241,3 +241,26 @@ TEST (RainAndCloud, ExtremeSettingsStayFinite)
     EXPECT_TRUE (signals::allFinite (clouded));
     EXPECT_LE (signals::peak (clouded), 1.0f);
 }
+
+// A block longer than prepared, or a family never prepared, leaves the buffer as it was.
+TEST (RainAndCloud, OversizedOrUnpreparedCallsWriteNothing)
+{
+    const auto input = signals::noise (2, 128, 0.5f);
+    const auto expectUntouched = [&] (auto& family, const auto& params, const char* what)
+    {
+        auto signal = input;
+        family.run (signal, signal, signal, signal.getNumSamples(), kRate, params);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (signal.getSample (c, i), input.getSample (c, i)) << what;
+    };
+
+    FallingStarsFamily rain;
+    GranularFamily cloud;
+    expectUntouched (rain, FallingStarsParams {}, "unprepared Rain");
+    expectUntouched (cloud, GranularParams {}, "unprepared Cloud");
+    rain.prepare (2, kRate, 64);
+    cloud.prepare (2, kRate, 64);
+    expectUntouched (rain, FallingStarsParams {}, "oversized Rain");
+    expectUntouched (cloud, GranularParams {}, "oversized Cloud");
+}
