@@ -90,11 +90,11 @@ namespace grain
 
         const float* ring (int source, int channel) const noexcept { return sources[source != kClean ? 1 : 0][(size_t) channel].data(); }
 
-        // The slot lying distance samples behind slot, for any distance (kept non-negative before the modulo).
+        // The slot lying distance samples behind slot, for 0 <= distance < size(): wrapped without a division.
         int slotBehind (int slot, int distance) const noexcept
         {
-            const int back = distance % length;
-            return (slot - back + length) % length;
+            const int behind = slot - distance;
+            return behind < 0 ? behind + length : behind;
         }
 
     private:
