@@ -47,7 +47,7 @@ struct FallingStarsFamily::CallSettings
 void FallingStarsFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
 {
     maxBlock = std::max (maxBlockSize, 1);
-    history.prepare (numChannels, maxBlock + (int) std::ceil (kHistoryMs * sampleRate / 1000.0) + 4);
+    history.prepare (numChannels, grain::ringLengthFor (maxBlock, kHistoryMs, sampleRate, 4));
     gains.assign ((size_t) maxBlock, 0.0f);
     random.setSeed (kSeed);
     reset();
@@ -74,7 +74,7 @@ void FallingStarsFamily::markStale()
 void FallingStarsFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
                               double sampleRate, const FallingStarsParams& params)
 {
-    if (! grain::callFits (a, b, out, numSamples, maxBlock))
+    if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
         return;
 
     if (stale)

@@ -35,7 +35,7 @@ struct GranularFamily::CallSettings
 void GranularFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
 {
     maxBlock = std::max (maxBlockSize, 1);
-    history.prepare (numChannels, maxBlock + (int) std::ceil (kHistoryMs * sampleRate / 1000.0) + 8);
+    history.prepare (numChannels, grain::ringLengthFor (maxBlock, kHistoryMs, sampleRate, 8));
     random.setSeed (kSeed);
     reset();
     stale = true;
@@ -60,7 +60,7 @@ void GranularFamily::markStale()
 void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
                           double sampleRate, const GranularParams& params)
 {
-    if (! grain::callFits (a, b, out, numSamples, maxBlock))
+    if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
         return;
 
     if (stale)

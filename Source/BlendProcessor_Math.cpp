@@ -17,6 +17,9 @@ namespace
     float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
     float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
+    // A rate that is not finite or below 1 Hz would make the low-pass pole or the ring size meaningless.
+    double usableRate (double sampleRate) noexcept { return std::isfinite (sampleRate) ? std::max (sampleRate, 1.0) : 1.0; }
+
     bool usesDelayedB (MathOp op) noexcept
     {
         return op == MathOp::Multiply || op == MathOp::Subtract || op == MathOp::Max || op == MathOp::AbsDifference;
@@ -31,8 +34,9 @@ namespace
 // Everything a call derives from its settings, formed once per call.
 struct MathFamily::CallSettings
 {
-    CallSettings (const MathParams& p, double sampleRate, int ringLength)
+    CallSettings (const MathParams& p, double rate, int ringLength)
     {
+        const double sampleRate = usableRate (rate);
         const float balance = hasFixedBalance (p.op) ? 0.5f : clamp01 (p.mathBalance / 100.0f);
         weightA = 2.0f * (1.0f - balance);
         weightB = 2.0f * balance;
@@ -46,7 +50,7 @@ struct MathFamily::CallSettings
         body = clamp01 (p.mathBody / 100.0f);
         tilt = juce::jlimit (-1.0f, 1.0f, p.mathTilt / 100.0f);
         tilted = std::abs (p.mathTilt / 100.0f) > 0.0001f;
-        pole = std::exp (-juce::MathConstants<float>::twoPi * kTiltCornerHz / (float) std::max (sampleRate, 1.0));
+        pole = std::exp (-juce::MathConstants<float>::twoPi * kTiltCornerHz / (float) sampleRate);
         rectify = p.mathRectify / 100.0f;
 
         const double delaySamples = usesDelayedB (p.op) ? (double) p.mathDelay * 0.001 * sampleRate : 0.0;
@@ -60,7 +64,7 @@ struct MathFamily::CallSettings
 
 void MathFamily::prepare (int numChannels, double sampleRate, int)
 {
-    const auto ringLength = (size_t) std::ceil (kMaxDelaySeconds * std::max (sampleRate, 0.0)) + 1;
+    const auto ringLength = (size_t) std::ceil (kMaxDelaySeconds * usableRate (sampleRate)) + 1;
     channels.assign ((size_t) std::max (numChannels, 1), ChannelState {});
     for (auto& state : channels)
         state.delayLine.assign (ringLength, 0.0f);

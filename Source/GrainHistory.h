@@ -44,14 +44,22 @@ namespace grain
         return r;
     }
 
-    // The family serves a call only when every buffer has channels and holds a block that fits the prepared size.
+    // The family serves a call only when every buffer has channels and holds a block that fits the prepared
+    // size, at a usable sample rate.
     inline bool callFits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
-                          const juce::AudioBuffer<float>& out, int numSamples, int maxBlock) noexcept
+                          const juce::AudioBuffer<float>& out, int numSamples, int maxBlock, double sampleRate) noexcept
     {
         for (const auto* buffer : { &a, &b, &out })
             if (buffer->getNumChannels() < 1 || numSamples > buffer->getNumSamples())
                 return false;
-        return numSamples <= maxBlock;
+        return numSamples <= maxBlock && sampleRate > 0.0 && std::isfinite (sampleRate);
+    }
+
+    // Ring length for blocks of up to maxBlock samples plus historyMs of past input and a small margin.
+    inline int ringLengthFor (int maxBlock, double historyMs, double sampleRate, int margin) noexcept
+    {
+        const double rate = std::isfinite (sampleRate) ? juce::jlimit (0.0, 1.0e6, sampleRate) : 0.0;
+        return maxBlock + (int) std::ceil (historyMs * rate / 1000.0) + margin;
     }
 
     // Per channel, a ring of the clean first input and one of the second input through 0.4 tanh(6 x).

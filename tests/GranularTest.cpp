@@ -242,14 +242,14 @@ TEST (RainAndCloud, ExtremeSettingsStayFinite)
     EXPECT_LE (signals::peak (clouded), 1.0f);
 }
 
-// A block longer than prepared, or a family never prepared, leaves the buffer as it was.
-TEST (RainAndCloud, OversizedOrUnpreparedCallsWriteNothing)
+// A block longer than prepared, a family never prepared or an unusable rate leaves the buffer as it was.
+TEST (RainAndCloud, CallsThatDoNotFitWriteNothing)
 {
     const auto input = signals::noise (2, 128, 0.5f);
-    const auto expectUntouched = [&] (auto& family, const auto& params, const char* what)
+    const auto expectUntouched = [&] (auto& family, const auto& params, const char* what, double rate = kRate)
     {
         auto signal = input;
-        family.run (signal, signal, signal, signal.getNumSamples(), kRate, params);
+        family.run (signal, signal, signal, signal.getNumSamples(), rate, params);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_EQ (signal.getSample (c, i), input.getSample (c, i)) << what;
@@ -263,4 +263,8 @@ TEST (RainAndCloud, OversizedOrUnpreparedCallsWriteNothing)
     cloud.prepare (2, kRate, 64);
     expectUntouched (rain, FallingStarsParams {}, "oversized Rain");
     expectUntouched (cloud, GranularParams {}, "oversized Cloud");
+    rain.prepare (2, kRate, 128);
+    cloud.prepare (2, kRate, 128);
+    expectUntouched (rain, FallingStarsParams {}, "Rain at rate 0", 0.0);
+    expectUntouched (cloud, GranularParams {}, "Cloud at a rate that is not a number", std::nan (""));
 }

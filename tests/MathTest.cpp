@@ -184,3 +184,18 @@ TEST (MathInput, NonFiniteInputGivesFiniteOutput)
             ASSERT_TRUE (std::isfinite (y)) << "op " << (int) op;
     }
 }
+
+TEST (MathInput, UnusableSampleRateKeepsTheStateFinite)
+{
+    auto p = withOp (MathOp::Max);
+    p.mathTilt = 60.0f;
+    MathFamily math;
+    math.prepare (1, kRate, 256);
+    auto signal = sineSamples (256, 440.0, 0.5f);
+    math.run (0, signal.data(), signal.data(), signal.data(), 256, std::nan (""), p);
+
+    // Back at a proper rate, the tilt's low-passes must still be usable.
+    signal = sineSamples (256, 440.0, 0.5f);
+    math.run (0, signal.data(), signal.data(), signal.data(), 256, kRate, p);
+    EXPECT_GT (largestMagnitude (signal), 0.1f);
+}
