@@ -128,19 +128,16 @@ void expectStaleModeStartsFromSilence (const Params& params)
     EXPECT_EQ (signals::peak (quiet), 0.0f);
 }
 
-TEST (RainStale, ReselectedModeStartsFromSilence)
+TEST (RainAndCloud, ReselectedStaleModeStartsFromSilence)
 {
-    FallingStarsParams p;
-    p.starsSpread = 100.0f;
-    p.starsRate = 100.0f;
-    expectStaleModeStartsFromSilence<FallingStarsFamily> (p);
-}
+    FallingStarsParams rain;
+    rain.starsSpread = 100.0f;
+    rain.starsRate = 100.0f;
+    expectStaleModeStartsFromSilence<FallingStarsFamily> (rain);
 
-TEST (CloudStale, ReselectedModeStartsFromSilence)
-{
-    GranularParams p;
-    p.granSpread = 100.0f;
-    expectStaleModeStartsFromSilence<GranularFamily> (p);
+    GranularParams cloud;
+    cloud.granSpread = 100.0f;
+    expectStaleModeStartsFromSilence<GranularFamily> (cloud);
 }
 
 TEST (RainAndCloud, RenderRepeatsAfterNewPrepare)
@@ -162,9 +159,7 @@ TEST (RainAndCloud, RenderRepeatsAfterNewPrepare)
             render.makeCopyOf (input);
             signals::renderInPlace (engine, mode, render, params, kRate, kBlock);
         }
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (renders[0].getSample (c, i), renders[1].getSample (c, i)) << "mode " << (int) mode << " sample " << i;
+        EXPECT_EQ (signals::firstDifference (renders[0], renders[1]), -1) << "mode " << (int) mode;
     }
 }
 
@@ -188,24 +183,19 @@ void expectInPlaceMatchesSeparate (const Params& params)
         juce::AudioBuffer<float> o (out.getArrayOfWritePointers(), 2, start, n);
         separate.run (in, in, o, n, kRate, params);
     }
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (shared.getSample (c, i), out.getSample (c, i)) << "sample " << i;
+    EXPECT_EQ (signals::firstDifference (shared, out), -1);
 }
 
-TEST (RainBuffers, InPlaceMatchesSeparateBuffers)
+TEST (RainAndCloud, InPlaceMatchesSeparateBuffers)
 {
-    FallingStarsParams p;
-    p.starsSpread = 50.0f;
-    p.starsFilter = 40.0f;
-    expectInPlaceMatchesSeparate<FallingStarsFamily> (p);
-}
+    FallingStarsParams rain;
+    rain.starsSpread = 50.0f;
+    rain.starsFilter = 40.0f;
+    expectInPlaceMatchesSeparate<FallingStarsFamily> (rain);
 
-TEST (CloudBuffers, InPlaceMatchesSeparateBuffers)
-{
-    GranularParams p;
-    p.granPitch = 5.0f;
-    expectInPlaceMatchesSeparate<GranularFamily> (p);
+    GranularParams cloud;
+    cloud.granPitch = 5.0f;
+    expectInPlaceMatchesSeparate<GranularFamily> (cloud);
 }
 
 // Extreme settings over several ring wraps, with odd block sizes and non-finite input, stay finite and bounded.
@@ -250,9 +240,7 @@ TEST (RainAndCloud, CallsThatDoNotFitWriteNothing)
     {
         auto signal = input;
         family.run (signal, signal, signal, signal.getNumSamples(), rate, params);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (signal.getSample (c, i), input.getSample (c, i)) << what;
+        EXPECT_EQ (signals::firstDifference (signal, input), -1) << what;
     };
 
     FallingStarsFamily rain;

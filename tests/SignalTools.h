@@ -97,6 +97,18 @@ namespace signals
         return (float) (2.0 * std::sqrt (re * re + im * im) / windowSum);
     }
 
+    // Index of the first sample (over all channels) where two buffers differ; -1 when they are identical.
+    inline int firstDifference (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        if (x.getNumChannels() != y.getNumChannels() || x.getNumSamples() != y.getNumSamples())
+            return 0;
+        for (int c = 0; c < x.getNumChannels(); ++c)
+            for (int i = 0; i < x.getNumSamples(); ++i)
+                if (x.getSample (c, i) != y.getSample (c, i))
+                    return i;
+        return -1;
+    }
+
     // Share of the power that lies at hz, measured over short frames so a slowly drifting phase or level
     // (grains, voices) still counts as that tone: 1 for a pure tone, near 0 when the tone is absent.
     inline float toneShare (const float* x, int n, double hz, double sampleRate, int frame = 2048)
