@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "BlendProcessor.h"
+
 #include <cmath>
 #include <random>
 
@@ -95,5 +97,58 @@ namespace signals
         return (float) (2.0 * std::sqrt (re * re + im * im) / windowSum);
     }
 
+    // Index of the first sample (over all channels) where two buffers differ; -1 when they are identical.
+    inline int firstDifference (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        if (x.getNumChannels() != y.getNumChannels() || x.getNumSamples() != y.getNumSamples())
+            return 0;
+        for (int c = 0; c < x.getNumChannels(); ++c)
+            for (int i = 0; i < x.getNumSamples(); ++i)
+                if (x.getSample (c, i) != y.getSample (c, i))
+                    return i;
+        return -1;
+    }
+
+    // Share of the power that lies at hz, measured over short frames so a slowly drifting phase or level
+    // (grains, voices) still counts as that tone: 1 for a pure tone, near 0 when the tone is absent.
+    inline float toneShare (const float* x, int n, double hz, double sampleRate, int frame = 2048)
+    {
+        double tone = 0, total = 0;
+        for (int start = 0; start + frame <= n; start += frame)
+        {
+            const double a = amplitudeAt (x + start, frame, hz, sampleRate);
+            const double r = rms (x + start, frame);
+            tone += a * a / 2.0;
+            total += r * r;
+        }
+        return total > 0 ? (float) (tone / total) : 0.0f;
+    }
+
     inline float toDb (float gain) { return 20.0f * std::log10 (std::max (gain, 1.0e-12f)); }
+
+    // Engine settings whose shared output chain adds nothing but the DC blocker and tanh(trim x wet).
+    inline BlendParams neutralChainParams()
+    {
+        BlendParams p;
+        p.output.morph = 100.0f;
+        p.output.fxLowCut = 20.0f;
+        p.output.fxHiCut = 20000.0f;
+        p.output.heat = 0.0f;
+        p.output.dynamics = 0.0f;
+        p.output.clipCeilingDb = 0.0f;
+        p.output.outputVolDb = 0.0f;
+        return p;
+    }
+
+    // Runs a prepared engine over signal in place, in blocks, as the processor does (one buffer is A, B, dry and out).
+    inline void renderInPlace (BlendProcessor& engine, BlendMode mode, juce::AudioBuffer<float>& signal,
+                               const BlendParams& params, double sampleRate, int blockSize)
+    {
+        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, signal.getNumSamples() - start);
+            juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
+            engine.processRealtime (mode, view, view, view, view, sampleRate, params);
+        }
+    }
 }
