@@ -1,9 +1,11 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
 #include "BlendParams.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// "Lowpass": a driven four-pole low-pass of two state-variable stages (the first resonant, with a
+// saturated band state), whose cutoff jumps up on transients and falls back with Decay.
 class AcidFamily
 {
 public:
@@ -14,5 +16,17 @@ public:
               double sampleRate, const AcidParams& params);
 
 private:
+    struct Channel
+    {
+        float stage1Band = 0.0f, stage1Low = 0.0f, stage2Band = 0.0f, stage2Low = 0.0f;
+    };
+
+    struct Settings;
+
+    float processSample (Channel& ch, float x, float g, float noise, const Settings& s) const noexcept;
+
+    std::vector<Channel> channels;
+    float envFast = 0.0f, envSlow = 0.0f;
+    juce::Random random;
     bool stale = true;
 };
