@@ -34,9 +34,11 @@ struct AcidFamily::Settings
     }
 };
 
-void AcidFamily::prepare (int numChannels, double, int)
+void AcidFamily::prepare (int numChannels, double, int maxBlockSize)
 {
     channels.assign ((size_t) std::max (numChannels, 0), Channel {});
+    cutoffGains.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
+    noise.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
     envFast = envSlow = 0.0f;
     random.setSeed (kAcidSeed);
     stale = true;
@@ -56,9 +58,9 @@ void AcidFamily::markStale()
     stale = true;
 }
 
-float AcidFamily::processSample (Channel& ch, float x, float g, float noise, const Settings& s) const noexcept
+float AcidFamily::processSample (Channel& ch, float x, float g, float noiseSample, const Settings& s) const noexcept
 {
-    const float u = s.input (x) + noise;
+    const float u = s.input (x) + noiseSample;
 
     const auto first = blocks::Svf::make (g, s.k);
     const auto o1 = first.solve (u, ch.stage1Band, ch.stage1Low);
@@ -70,11 +72,36 @@ float AcidFamily::processSample (Channel& ch, float x, float g, float noise, con
     return s.output (o2.lp);
 }
 
+void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChannels, int numSamples, const Settings& s)
+{
+    float lastFc = -1.0f, lastG = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, std::abs (blocks::finiteOrZero (a.getSample (c, i))));
+
+        blocks::onePoleStep (envFast, peak, envFast < peak ? s.fastAttack : s.fastRelease);
+        blocks::onePoleStep (envSlow, peak, envSlow < peak ? s.slowAttack : s.slowRelease);
+
+        const float transient = juce::jlimit (0.0f, 1.0f, 4.0f * (envFast - envSlow));
+        const float fc = blocks::limitFrequency (s.cutoff * std::exp2 (s.trackOctaves * transient), 20.0f, s.sampleRate);
+        if (fc != lastFc)
+        {
+            lastFc = fc;
+            lastG = std::tan (blocks::kPi * fc / s.sampleRate);
+        }
+        cutoffGains[(size_t) i] = lastG;
+        noise[(size_t) i] = s.drive > 0.0f ? (2.0f * random.nextFloat() - 1.0f) * s.noiseAmount * envFast : 0.0f;
+    }
+}
+
 void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                       double sampleRate, const AcidParams& params)
 {
+    const int bufferSamples = std::min ({ a.getNumSamples(), out.getNumSamples(), (int) cutoffGains.size() });
     const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
+                                             numSamples, bufferSamples);
     if (n == 0)
         return;
     if (stale)
@@ -84,29 +111,19 @@ void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float
     }
 
     const Settings s (sampleRate, params);
+    // The cutoff and the noise are shared by all channels: follow the input first, then filter
+    // each channel (reading every input sample before the output overwrites it).
+    followEnvelope (a, n, numSamples, s);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int c = 0; c < n; ++c)
     {
-        float peak = 0.0f;
-        for (int c = 0; c < n; ++c)
-            peak = std::max (peak, std::abs (blocks::finiteOrZero (a.getSample (c, i))));
+        auto& ch = channels[(size_t) c];
+        const float* in = a.getReadPointer (c);
+        float* o = out.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            o[i] = processSample (ch, blocks::finiteOrZero (in[i]), cutoffGains[(size_t) i], noise[(size_t) i], s);
 
-        blocks::onePoleStep (envFast, peak, envFast < peak ? s.fastAttack : s.fastRelease);
-        blocks::onePoleStep (envSlow, peak, envSlow < peak ? s.slowAttack : s.slowRelease);
-
-        const float transient = juce::jlimit (0.0f, 1.0f, 4.0f * (envFast - envSlow));
-        const float fc = blocks::limitFrequency (s.cutoff * std::exp2 (s.trackOctaves * transient), 20.0f, s.sampleRate);
-        const float g = std::tan (blocks::kPi * fc / s.sampleRate);
-        const float noise = s.drive > 0.0f ? (2.0f * random.nextFloat() - 1.0f) * s.noiseAmount * envFast : 0.0f;
-
-        for (int c = 0; c < n; ++c)
-        {
-            const float x = blocks::finiteOrZero (a.getSample (c, i));
-            out.getWritePointer (c)[i] = processSample (channels[(size_t) c], x, g, noise, s);
-        }
-    }
-
-    for (auto& ch : channels)
         if (! blocks::allFinite ({ ch.stage1Band, ch.stage1Low, ch.stage2Band, ch.stage2Low }))
             ch = Channel {};
+    }
 }

@@ -23,9 +23,11 @@ private:
 
     struct Settings;
 
-    float processSample (Channel& ch, float x, float g, float noise, const Settings& s) const noexcept;
+    void followEnvelope (const juce::AudioBuffer<float>& a, int numChannels, int numSamples, const Settings& s);
+    float processSample (Channel& ch, float x, float g, float noiseSample, const Settings& s) const noexcept;
 
     std::vector<Channel> channels;
+    std::vector<float> cutoffGains, noise; // per sample of the current block, shared by the channels
     float envFast = 0.0f, envSlow = 0.0f;
     juce::Random random;
     bool stale = true;
