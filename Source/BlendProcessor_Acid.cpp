@@ -1,5 +1,4 @@
 #include "BlendProcessor_Acid.h"
-#include "FilterBlocks.h"
 
 namespace
 {
@@ -37,7 +36,8 @@ struct AcidFamily::Settings
 void AcidFamily::prepare (int numChannels, double, int maxBlockSize)
 {
     channels.assign ((size_t) std::max (numChannels, 0), Channel {});
-    cutoffGains.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
+    firstStages.assign ((size_t) std::max (maxBlockSize, 1), blocks::Svf {});
+    secondStages.assign ((size_t) std::max (maxBlockSize, 1), blocks::Svf {});
     noise.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
     envFast = envSlow = 0.0f;
     random.setSeed (kAcidSeed);
@@ -58,23 +58,25 @@ void AcidFamily::markStale()
     stale = true;
 }
 
-float AcidFamily::processSample (Channel& ch, float x, float g, float noiseSample, const Settings& s) const noexcept
+float AcidFamily::processSample (Channel& ch, float x, int i, const Settings& s) const noexcept
 {
-    const float u = s.input (x) + noiseSample;
+    const float u = s.input (x) + noise[(size_t) i];
 
-    const auto first = blocks::Svf::make (g, s.k);
+    const auto& first = firstStages[(size_t) i];
+    const float g = first.g;
     const auto o1 = first.solve (u, ch.stage1Band, ch.stage1Low);
     // Storing the band state through a tanh keeps full resonance from running away.
-    ch.stage1Band = std::tanh (kBandSaturation * (o1.bp + g * o1.hp)) / kBandSaturation;
+    ch.stage1Band = blocks::tanh (kBandSaturation * (o1.bp + g * o1.hp)) / kBandSaturation;
     ch.stage1Low = o1.lp + g * o1.bp;
 
-    const auto o2 = blocks::Svf::make (g, kSecondStageDamping).tick (o1.lp, ch.stage2Band, ch.stage2Low);
+    const auto o2 = secondStages[(size_t) i].tick (o1.lp, ch.stage2Band, ch.stage2Low);
     return s.output (o2.lp);
 }
 
 void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChannels, int numSamples, const Settings& s)
 {
-    float lastFc = -1.0f, lastG = 0.0f;
+    float lastFc = -1.0f;
+    blocks::Svf first, second;
     for (int i = 0; i < numSamples; ++i)
     {
         float peak = 0.0f;
@@ -89,9 +91,12 @@ void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChann
         if (fc != lastFc)
         {
             lastFc = fc;
-            lastG = std::tan (blocks::kPi * fc / s.sampleRate);
+            const float g = std::tan (blocks::kPi * fc / s.sampleRate);
+            first = blocks::Svf::make (g, s.k);
+            second = blocks::Svf::make (g, kSecondStageDamping);
         }
-        cutoffGains[(size_t) i] = lastG;
+        firstStages[(size_t) i] = first;
+        secondStages[(size_t) i] = second;
         noise[(size_t) i] = s.drive > 0.0f ? (2.0f * random.nextFloat() - 1.0f) * s.noiseAmount * envFast : 0.0f;
     }
 }
@@ -99,7 +104,7 @@ void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChann
 void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                       double sampleRate, const AcidParams& params)
 {
-    const int bufferSamples = std::min ({ a.getNumSamples(), out.getNumSamples(), (int) cutoffGains.size() });
+    const int bufferSamples = std::min ({ a.getNumSamples(), out.getNumSamples(), (int) noise.size() });
     const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
                                              numSamples, bufferSamples);
     if (n == 0)
@@ -121,7 +126,7 @@ void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float
         const float* in = a.getReadPointer (c);
         float* o = out.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
-            o[i] = processSample (ch, blocks::finiteOrZero (in[i]), cutoffGains[(size_t) i], noise[(size_t) i], s);
+            o[i] = processSample (ch, blocks::finiteOrZero (in[i]), i, s);
 
         if (! blocks::allFinite ({ ch.stage1Band, ch.stage1Low, ch.stage2Band, ch.stage2Low }))
             ch = Channel {};

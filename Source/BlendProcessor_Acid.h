@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
 #include "BlendParams.h"
+#include "FilterBlocks.h"
 
 // "Lowpass": a driven four-pole low-pass of two state-variable stages (the first resonant, with a
 // saturated band state), whose cutoff jumps up on transients and falls back with Decay.
@@ -24,10 +25,13 @@ private:
     struct Settings;
 
     void followEnvelope (const juce::AudioBuffer<float>& a, int numChannels, int numSamples, const Settings& s);
-    float processSample (Channel& ch, float x, float g, float noiseSample, const Settings& s) const noexcept;
+    float processSample (Channel& ch, float x, int i, const Settings& s) const noexcept;
 
     std::vector<Channel> channels;
-    std::vector<float> cutoffGains, noise; // per sample of the current block, shared by the channels
+    // Per sample of the current block, shared by the channels: the two stages at the tracked cutoff
+    // and the drive noise.
+    std::vector<blocks::Svf> firstStages, secondStages;
+    std::vector<float> noise;
     float envFast = 0.0f, envSlow = 0.0f;
     juce::Random random;
     bool stale = true;
