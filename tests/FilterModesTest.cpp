@@ -48,6 +48,14 @@ namespace
         }
     }
 
+    template <typename Family, typename Params>
+    void expectFamilyRestartsFromSilence (const Params& p)
+    {
+        Family family;
+        family.prepare (2, kRate, kBlock);
+        expectStaleRestartsFromSilence (familyRun (family, p), [&] { family.markStale(); });
+    }
+
     BlendParams plainLowpass (float cutoff)
     {
         auto p = neutralParams();
@@ -120,9 +128,7 @@ TEST (Lowpass, TrackRaisesTheCutoffOnAttacksOnly)
 
 TEST (Lowpass, StaleModeRestartsFromSilence)
 {
-    AcidFamily acid;
-    acid.prepare (2, kRate, kBlock);
-    expectStaleRestartsFromSilence (familyRun (acid, AcidParams {}), [&] { acid.markStale(); });
+    expectFamilyRestartsFromSilence<AcidFamily> (AcidParams {});
 }
 
 TEST (Lowpass, RenderRepeatsAfterNewPrepare)
@@ -196,9 +202,7 @@ TEST (Bandpass, SweepMovesThePeak)
 
 TEST (Bandpass, StaleModeRestartsFromSilence)
 {
-    BandpassFamily bandpass;
-    bandpass.prepare (2, kRate, kBlock);
-    expectStaleRestartsFromSilence (familyRun (bandpass, BandpassParams {}), [&] { bandpass.markStale(); });
+    expectFamilyRestartsFromSilence<BandpassFamily> (BandpassParams {});
 }
 
 TEST (Bandpass, RenderRepeatsAfterNewPrepare)
@@ -264,9 +268,7 @@ TEST (Vowel, AirAddsTheContentAbove3500Hz)
 
 TEST (Vowel, StaleModeRestartsFromSilence)
 {
-    VowelFamily vowel;
-    vowel.prepare (2, kRate, kBlock);
-    expectStaleRestartsFromSilence (familyRun (vowel, VowelParams {}), [&] { vowel.markStale(); });
+    expectFamilyRestartsFromSilence<VowelFamily> (VowelParams {});
 }
 
 TEST (Vowel, RenderRepeatsAfterNewPrepare)
