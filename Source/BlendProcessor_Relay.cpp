@@ -140,23 +140,11 @@ float RelayFamily::renderStage (const std::vector<float>& ring, const Switch& st
     return newGain * now + oldGain * before;
 }
 
-void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out,
-                       int numSamples, double sampleRate, const RelayParams& params)
+RelayFamily::Settings RelayFamily::settingsFor (const RelayParams& params, double sampleRate, int outChannels) const noexcept
 {
-    if (out.getNumChannels() < 1 || a.getNumChannels() < 1 || b.getNumChannels() < 1 || ringLength < 1
-        || out.getNumChannels() > (int) rings.size())
-        return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
-
     const auto& patterns = relayPatterns();
     Settings s;
     s.steps = &patterns[(size_t) juce::jlimit (0, (int) patterns.size() - 1, params.pattern)].steps;
-    if (s.steps->empty())
-        return;
     s.randomMode = params.random;
     // Never longer than the history prepared for, even when called at a higher rate than prepared.
     s.chunkLength = juce::jlimit (1, maxChunkLength,
@@ -165,54 +153,75 @@ void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     s.maxFreezeChunks = juce::jlimit (1, kMaxChunksBack, nearest ((float) kMaxChunksBack * s.freezeChance));
     s.fadeLength = nearest ((float) (s.chunkLength / 2) * blocks::clampFinite (params.relayCrossfade, 0.0f, 100.0f) * 0.01f);
     s.stereo = blocks::clampFinite (params.relayStereo * 0.01f, 0.0f, 1.0f);
-    s.twoSided = out.getNumChannels() >= 2;
+    s.twoSided = outChannels >= 2;
     s.panning = s.stereo > 0.0f && s.twoSided;
-    s.channels = std::min (out.getNumChannels(), kMaxChannels);
+    s.channels = std::min (outChannels, kMaxChannels);
+    return s;
+}
 
-    const int length = std::min (numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
+void RelayFamily::renderSample (const Settings& s, const float* inputs, float* const* outputs, int i)
+{
+    // Equal-power crossfades: new gain sin, old gain cos of the angle.
+    const float halfPi = juce::MathConstants<float>::halfPi;
+    const float repeatAngle = repeat.fading() ? repeat.progress() * halfPi : 0.0f;
+    const float freezeAngle = freeze.fading() ? freeze.progress() * halfPi : 0.0f;
+    const float repeatNew = std::sin (repeatAngle), repeatOld = std::cos (repeatAngle);
+    const float freezeNew = std::sin (freezeAngle), freezeOld = std::cos (freezeAngle);
+
+    // The side away from the pan is turned down; pan changes glide.
+    float sideGain[2] = { 1.0f, 1.0f };
+    if (s.twoSided)
+    {
+        const float side = pan.fading() ? (float) pan.previous + (float) (pan.current - pan.previous) * pan.progress()
+                                         : (float) pan.current;
+        const float q = side * s.stereo;
+        sideGain[0] = q > 0.0f ? 1.0f - q : 1.0f;
+        sideGain[1] = q < 0.0f ? 1.0f + q : 1.0f;
+    }
+
+    for (int c = 0; c < s.channels; ++c)
+    {
+        auto& ring = rings[(size_t) c];
+        ring[(size_t) writeIndex] = inputs[c];
+        const float y = renderStage (ring, repeat, inputs[c], repeatNew, repeatOld);
+        const float z = renderStage (ring, freeze, y, freezeNew, freezeOld);
+        outputs[c][i] = c < 2 ? z * sideGain[c] : z;
+    }
+}
+
+void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out,
+                       int numSamples, double sampleRate, const RelayParams& params)
+{
+    // Each channel writes its own ring: more channels than prepared would share one and corrupt it.
+    if (out.getNumChannels() < 1 || a.getNumChannels() < 1 || b.getNumChannels() < 1 || ringLength < 1
+        || out.getNumChannels() > (int) rings.size() || numSamples > std::min (a.getNumSamples(), out.getNumSamples()))
+        return;
+    if (stale)
+    {
+        reset();
+        stale = false;
+    }
+
+    const auto s = settingsFor (params, sampleRate, out.getNumChannels());
+    if (s.steps->empty())
+        return;
     float* outputs[kMaxChannels] {};
     for (int c = 0; c < s.channels; ++c)
         outputs[c] = out.getWritePointer (c);
-    if (length < 1)
-        return;
 
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         const bool busy = repeat.fading() || freeze.fading() || pan.fading();
         if (! started)
             startFirstChunk (s);
         else if (sampleInChunk >= chunkLength && ! busy)
-            startNextChunk (s);
-
-        // Equal-power crossfades: new gain sin, old gain cos of the angle.
-        const float halfPi = juce::MathConstants<float>::halfPi;
-        const float repeatAngle = repeat.fading() ? repeat.progress() * halfPi : 0.0f;
-        const float freezeAngle = freeze.fading() ? freeze.progress() * halfPi : 0.0f;
-        const float repeatNew = std::sin (repeatAngle), repeatOld = std::cos (repeatAngle);
-        const float freezeNew = std::sin (freezeAngle), freezeOld = std::cos (freezeAngle);
-        float panGain[2] = { 1.0f, 1.0f };
-        if (s.twoSided)
-        {
-            const float side = pan.fading() ? (float) pan.previous + (float) (pan.current - pan.previous) * pan.progress()
-                                             : (float) pan.current;
-            const float q = side * s.stereo;
-            panGain[0] = q > 0.0f ? 1.0f - q : 1.0f;
-            panGain[1] = q < 0.0f ? 1.0f + q : 1.0f;
-        }
+            startNextChunk (s); // a boundary waits while any crossfade runs
 
         // Read every input channel before writing: out may be the very memory of a.
         float inputs[kMaxChannels];
         for (int c = 0; c < s.channels; ++c)
             inputs[c] = blocks::finiteOrZero (a.getSample (std::min (c, a.getNumChannels() - 1), i));
-
-        for (int c = 0; c < s.channels; ++c)
-        {
-            auto& ring = rings[(size_t) c];
-            ring[(size_t) writeIndex] = inputs[c];
-            const float y = renderStage (ring, repeat, inputs[c], repeatNew, repeatOld);
-            const float z = renderStage (ring, freeze, y, freezeNew, freezeOld);
-            outputs[c][i] = c < 2 ? z * panGain[c] : z;
-        }
+        renderSample (s, inputs, outputs, i);
 
         writeIndex = (writeIndex + 1) % ringLength;
         repeat.advance();

@@ -33,6 +33,8 @@ private:
 
     struct Settings;
 
+    Settings settingsFor (const RelayParams& params, double sampleRate, int outChannels) const noexcept;
+    void renderSample (const Settings& s, const float* inputs, float* const* outputs, int i);
     void startFirstChunk (const Settings& s);
     void startNextChunk (const Settings& s);
     float readBack (const std::vector<float>& ring, int chunksBack, int chunkLength) const noexcept;
