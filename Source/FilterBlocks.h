@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-// Small signal-processing pieces shared by the engine's filter and chunk modes, written once:
+// Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
 // guarded clamps, a fast tanh, the state-variable filter, the transposed direct form II biquad, a biased tanh
 // saturator and the one-pole smoother.
 namespace blocks
