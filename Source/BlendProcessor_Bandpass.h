@@ -1,12 +1,17 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <vector>
 #include "BlendParams.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// "Bandpass": three resonant band-passes, each swept between 100 Hz and 8 kHz by its own triangle
+// oscillator and panned by a slower sine.
 class BandpassFamily
 {
 public:
+    static constexpr int kBands = 3;
+
     void prepare (int numChannels, double sampleRate, int maxBlockSize);
     void reset();
     void markStale();
@@ -14,5 +19,17 @@ public:
               double sampleRate, const BandpassParams& params);
 
 private:
+    struct Channel
+    {
+        std::array<float, kBands> ic1 {}, ic2 {};
+    };
+
+    // Filters and pan gains (even and odd channels) of one group of samples.
+    struct GroupSettings;
+
+    GroupSettings settingsForGroup (float sampleRate, float sweepRatio, float stereo, bool panned) const noexcept;
+
+    std::vector<Channel> channels;
+    std::array<float, kBands> phase {}, panPhase {};
     bool stale = true;
 };

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+// Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
+// guarded clamps, a fast tanh, the state-variable filter, the transposed direct form II biquad, a biased tanh
+// saturator and the one-pole smoother.
+namespace blocks
+{
+    constexpr float kPi = 3.14159265f;
+    constexpr float kTwoPi = 6.28318531f;
+
+    // std::clamp lets NaN through; a parameter that arrives as NaN takes the lower bound instead.
+    inline float clampFinite (float value, float lo, float hi) noexcept
+    {
+        return value >= lo ? std::min (value, hi) : lo;
+    }
+
+    inline float finiteOrZero (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
+    }
+
+    // True when none of the values is NaN or infinite; used to reset filter state that got poisoned.
+    inline bool allFinite (std::initializer_list<float> values) noexcept
+    {
+        return std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
+    }
+
+    // Channels a block mode processes: min (input, output), or 0 (write nothing) when there are no
+    // channels or samples, more channels than prepared, or more samples than the buffers hold.
+    inline int channelsToProcess (int inChannels, int outChannels, int preparedChannels,
+                                  int numSamples, int bufferSamples) noexcept
+    {
+        const int n = std::min (inChannels, outChannels);
+        if (n < 1 || n > preparedChannels || numSamples < 1 || numSamples > bufferSamples)
+            return 0;
+        return n;
+    }
+
+    // tanh as a 13/6 rational approximation, within 3e-7 of the exact value over the whole line and
+    // several times faster than the library call, which dominates the cost of the driven filters.
+    inline float tanh (float x) noexcept
+    {
+        constexpr float limit = 7.90531110f; // beyond this tanh rounds to +-1 in single precision
+        x = std::clamp (x, -limit, limit);
+        const float x2 = x * x;
+        float p = -2.76076847742355e-16f;
+        p = p * x2 + 2.00018790482477e-13f;
+        p = p * x2 - 8.60467152213735e-11f;
+        p = p * x2 + 5.12229709037114e-08f;
+        p = p * x2 + 1.48572235717979e-05f;
+        p = p * x2 + 6.37261928875436e-04f;
+        p = p * x2 + 4.89352455891786e-03f;
+        float q = 1.19825839466702e-06f;
+        q = q * x2 + 1.18534705686654e-04f;
+        q = q * x2 + 2.26843463243900e-03f;
+        q = q * x2 + 4.89352518554385e-03f;
+        return x * p / q;
+    }
+
+    // A filter frequency of at least floorHz and below 0.45 x the rate. The ceiling wins when the
+    // rate is so low that the floor would pass it, so tan (pi f / rate) always stays finite.
+    inline float limitFrequency (float hz, float floorHz, float sampleRate) noexcept
+    {
+        return std::min (std::max (hz, floorHz), 0.45f * sampleRate);
+    }
+
+    // Topology-preserving state-variable filter with gain g = tan (pi f / rate) and damping k.
+    struct Svf
+    {
+        float g = 0.0f, k = 1.0f, h = 1.0f;
+
+        static Svf make (float g, float k) noexcept
+        {
+            return { g, k, 1.0f / (1.0f + k * g + g * g) };
+        }
+
+        static Svf forFrequency (float hz, float sampleRate, float k) noexcept
+        {
+            return make (std::tan (kPi * hz / sampleRate), k);
+        }
+
+        struct Outputs
+        {
+            float hp, bp, lp;
+        };
+
+        // The three responses for input u; the caller advances the integrators (see tick).
+        Outputs solve (float u, float s1, float s2) const noexcept
+        {
+            const float hp = (u - (k + g) * s1 - s2) * h;
+            const float bp = s1 + g * hp;
+            return { hp, bp, s2 + g * bp };
+        }
+
+        Outputs tick (float u, float& s1, float& s2) const noexcept
+        {
+            const auto o = solve (u, s1, s2);
+            s1 = o.bp + g * o.hp;
+            s2 = o.lp + g * o.bp;
+            return o;
+        }
+    };
+
+    // Biquad in transposed direct form II (a0 normalised to 1).
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+        // Band-pass with a constant 0 dB peak gain.
+        static Biquad bandpass (float hz, float q, float sampleRate) noexcept
+        {
+            const float w = kTwoPi * hz / sampleRate;
+            const float alpha = std::sin (w) / (2.0f * q);
+            const float norm = 1.0f / (1.0f + alpha);
+            return { alpha * norm, 0.0f, -alpha * norm, -2.0f * std::cos (w) * norm, (1.0f - alpha) * norm };
+        }
+
+        float process (float x, float& s1, float& s2) const noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    // (tanh (x gain + bias) - tanh (bias)) x makeup: a driven tanh whose bias adds even harmonics
+    // without shifting silence away from zero.
+    struct Saturator
+    {
+        float gain = 1.0f, bias = 0.0f, biasOffset = 0.0f, makeup = 1.0f;
+
+        static Saturator make (float gain, float bias, float makeup) noexcept
+        {
+            return { gain, bias, blocks::tanh (bias), makeup };
+        }
+
+        float operator() (float x) const noexcept
+        {
+            return (blocks::tanh (x * gain + bias) - biasOffset) * makeup;
+        }
+    };
+
+    // One-pole smoother y += (x - y) c, with c from a corner frequency or a time constant.
+    inline float onePoleForHz (float hz, float sampleRate) noexcept
+    {
+        return 1.0f - std::exp (-kTwoPi * hz / sampleRate);
+    }
+
+    inline float onePoleForSeconds (float seconds, float sampleRate) noexcept
+    {
+        return 1.0f - std::exp (-1.0f / (seconds * sampleRate));
+    }
+
+    inline void onePoleStep (float& y, float x, float c) noexcept
+    {
+        y += (x - y) * c;
+    }
+}
