@@ -66,7 +66,7 @@ float AcidFamily::processSample (Channel& ch, float x, int i, const Settings& s)
     const float g = first.g;
     const auto o1 = first.solve (u, ch.stage1Band, ch.stage1Low);
     // Storing the band state through a tanh keeps full resonance from running away.
-    ch.stage1Band = blocks::tanh (kBandSaturation * (o1.bp + g * o1.hp)) / kBandSaturation;
+    ch.stage1Band = fastTanh (kBandSaturation * (o1.bp + g * o1.hp)) / kBandSaturation;
     ch.stage1Low = o1.lp + g * o1.bp;
 
     const auto o2 = secondStages[(size_t) i].tick (o1.lp, ch.stage2Band, ch.stage2Low);

@@ -1,18 +1,25 @@
 #pragma once
 
-#include <cmath>
+#include <algorithm>
 
-// Hyperbolic tangent for per-sample soft clipping. The C library's tanhf goes through a slow expm1f and
-// dominated the granular and math modes; this form stays within a few float ulps of it.
+// Hyperbolic tangent for per-sample soft clipping and saturation: the C library's tanhf dominates
+// the cost of the driven modes and of the output chain.
+// A 13/6 rational approximation, within 3e-7 of the exact value over the whole line.
 inline float fastTanh (float x) noexcept
 {
-    const float magnitude = std::abs (x);
-    if (magnitude < 0.125f)
-    {
-        // Taylor series: 1 - 2 / (e + 1) would cancel away the precision of small values.
-        const float x2 = x * x;
-        return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
-    }
-    const float t = 1.0f - 2.0f / (std::exp (2.0f * magnitude) + 1.0f);
-    return std::copysign (t, x);
+    constexpr float limit = 7.90531110f; // beyond this tanh rounds to +-1 in single precision
+    x = std::clamp (x, -limit, limit);
+    const float x2 = x * x;
+    float p = -2.76076847742355e-16f;
+    p = p * x2 + 2.00018790482477e-13f;
+    p = p * x2 - 8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    float q = 1.19825839466702e-06f;
+    q = q * x2 + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+    return x * p / q;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 // Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
-// guarded clamps, a fast tanh, the state-variable filter, the transposed direct form II biquad, a biased tanh
+// guarded clamps, the state-variable filter, the transposed direct form II biquad, a biased tanh
 // saturator and the one-pole smoother.
 namespace blocks
 {
@@ -38,27 +40,6 @@ namespace blocks
         if (n < 1 || n > preparedChannels || numSamples < 1 || numSamples > bufferSamples)
             return 0;
         return n;
-    }
-
-    // tanh as a 13/6 rational approximation, within 3e-7 of the exact value over the whole line and
-    // several times faster than the library call, which dominates the cost of the driven filters.
-    inline float tanh (float x) noexcept
-    {
-        constexpr float limit = 7.90531110f; // beyond this tanh rounds to +-1 in single precision
-        x = std::clamp (x, -limit, limit);
-        const float x2 = x * x;
-        float p = -2.76076847742355e-16f;
-        p = p * x2 + 2.00018790482477e-13f;
-        p = p * x2 - 8.60467152213735e-11f;
-        p = p * x2 + 5.12229709037114e-08f;
-        p = p * x2 + 1.48572235717979e-05f;
-        p = p * x2 + 6.37261928875436e-04f;
-        p = p * x2 + 4.89352455891786e-03f;
-        float q = 1.19825839466702e-06f;
-        q = q * x2 + 1.18534705686654e-04f;
-        q = q * x2 + 2.26843463243900e-03f;
-        q = q * x2 + 4.89352518554385e-03f;
-        return x * p / q;
     }
 
     // A filter frequency of at least floorHz and below 0.45 x the rate. The ceiling wins when the
@@ -136,12 +117,12 @@ namespace blocks
 
         static Saturator make (float gain, float bias, float makeup) noexcept
         {
-            return { gain, bias, blocks::tanh (bias), makeup };
+            return { gain, bias, fastTanh (bias), makeup };
         }
 
         float operator() (float x) const noexcept
         {
-            return (blocks::tanh (x * gain + bias) - biasOffset) * makeup;
+            return (fastTanh (x * gain + bias) - biasOffset) * makeup;
         }
     };
 
