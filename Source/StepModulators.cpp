@@ -1,5 +1,6 @@
 #include "StepModulators.h"
 
+#include "ParameterLayout.h"
 #include "StepPattern.h"
 
 #include <algorithm>
@@ -9,23 +10,16 @@ using namespace StepModulation;
 
 namespace
 {
-    constexpr double kBarsTable[] = { 1, 2, 3, 4, 5, 6, 8, 12, 16 };
-    constexpr int kNumBarsChoices = (int) std::size (kBarsTable);
+    constexpr int kNumBarsChoices = (int) std::size (barsTable);
     constexpr int kFirstDialTarget = 3;
     constexpr int kLowCutTarget = 9;
     constexpr int kHiCutTarget = 10;
 
     // The parameter each target moves; the dial targets follow the current mode instead.
     constexpr const char* kFixedTargetIds[kNumModulators] = {
-        nullptr, "heat", "dynamics", nullptr, nullptr, nullptr, nullptr, nullptr,
-        "dynRelease", "fxLowCut", "fxHiCut", "outputVolDb"
+        nullptr, ParamIDs::heat, ParamIDs::dynamics, nullptr, nullptr, nullptr, nullptr, nullptr,
+        ParamIDs::dynRelease, ParamIDs::fxLowCut, ParamIDs::fxHiCut, ParamIDs::outputVolDb
     };
-
-    // The Mix modulator has the bare id; modulator m carries the number m + 1.
-    juce::String modulatorParamId (const char* stem, int modulator)
-    {
-        return modulator == 0 ? juce::String (stem) : juce::String (stem) + juce::String (modulator + 1);
-    }
 
     bool isDialTarget (int target) noexcept
     {
@@ -163,16 +157,17 @@ StepModulators::StepModulators (juce::AudioProcessorValueTreeState& parameters, 
                                 ModulatorPublication publication)
     : steps (stepStore),
       published (publication),
-      modsEnabledParam (find (parameters, "modsEnabled")),
-      smoothShapeParam (find (parameters, "smoothShape")),
-      morphParam (find (parameters, "morph")),
-      modeParam (find (parameters, "mode"))
+      modsEnabledParam (find (parameters, ParamIDs::modsEnabled)),
+      smoothShapeParam (find (parameters, ParamIDs::smoothShape)),
+      morphParam (find (parameters, ParamIDs::morph)),
+      modeParam (find (parameters, ParamIDs::mode))
 {
     for (int m = 0; m < kNumModulators; ++m)
     {
-        const auto param = [&] (const char* stem) { return find (parameters, modulatorParamId (stem, m)); };
-        modulators[(size_t) m] = { param ("seqEnabled"), param ("modSync"), param ("modRate"), param ("seqBars"),
-                                   param ("seqDiv"), param ("smoothing"), param ("modDepth") };
+        const auto param = [&] (ParamIDs::ModulatorIds& ids) { return find (parameters, ids[m]); };
+        modulators[(size_t) m] = { param (ParamIDs::seqEnabledFor), param (ParamIDs::modSyncFor), param (ParamIDs::modRateFor),
+                                   param (ParamIDs::seqBarsFor), param (ParamIDs::seqDivFor), param (ParamIDs::smoothingFor),
+                                   param (ParamIDs::modDepthFor) };
 
         if (const char* id = kFixedTargetIds[m])
             fixedTargets[(size_t) m] = { id, find (parameters, id) };
@@ -250,7 +245,7 @@ double StepModulators::cycleQuarterNotes (int modulator, const HostTiming& host)
 {
     const auto& params = modulators[(size_t) modulator];
     const int barsIndex = choiceIndex (params.bars.load());
-    const double bars = barsIndex >= 0 && barsIndex < kNumBarsChoices ? kBarsTable[barsIndex] : 1.0;
+    const double bars = barsIndex >= 0 && barsIndex < kNumBarsChoices ? barsTable[barsIndex] : 1.0;
     const double divider = std::max (choiceIndex (params.divider.load()), 0) + 1;
     return bars / divider * host.quarterNotesPerBar();
 }

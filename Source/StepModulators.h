@@ -7,6 +7,7 @@
 
 #include "BlendParams.h"
 #include "DialSlots.h"
+#include "ParameterLayout.h"
 
 // One override slot: a modulator's value for a parameter, used instead of the stored value.
 // Ids are compared by their text, never by address.
@@ -18,7 +19,7 @@ struct ModOverride
 
 namespace StepModulation
 {
-    constexpr int kNumModulators = 12;
+    constexpr int kNumModulators = ParamIDs::kNumModulators;
     constexpr int kNumSteps = 16;
 
     using Row = std::array<float, kNumSteps>;

@@ -9,58 +9,10 @@ namespace
 {
     using namespace StepModulation;
 
-    juce::String modulatorId (const char* stem, int modulator)
-    {
-        return modulator == 0 ? juce::String (stem) : juce::String (stem) + juce::String (modulator + 1);
-    }
-
-    // The parameters the modulators read, with their host ranges.
-    juce::AudioProcessorValueTreeState::ParameterLayout modulatorTestLayout()
-    {
-        using Float = juce::AudioParameterFloat;
-        using Range = juce::NormalisableRange<float>;
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        const auto addFloat = [&] (const juce::String& id, Range range, float initial)
-        {
-            layout.add (std::make_unique<Float> (juce::ParameterID { id, 0 }, id, range, initial));
-        };
-
-        juce::StringArray modes;
-        for (const auto& row : kBlendModeRegistry)
-            modes.add (row.name);
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 0 }, "mode", modes, 0));
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "modsEnabled", 0 }, "modsEnabled", true));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "smoothShape", 0 }, "smoothShape",
-                                                                  juce::StringArray { "Linear", "Curved", "Rhythmic" }, 0));
-        addFloat ("morph", Range (0, 100, 1), 100);
-        addFloat ("fxLowCut", Range (20, 2000, 0, 0.3f), 20);
-        addFloat ("heat", Range (0, 100, 1), 0);
-        addFloat ("fxHiCut", Range (200, 20000, 0, 0.3f), 8000);
-        addFloat ("dynamics", Range (-100, 100, 1), 0);
-        addFloat ("dynRelease", Range (20, 2000, 1, 0.3f), 80);
-        addFloat ("outputVolDb", Range (-60, 6, 0.1f), 0);
-        for (const char* id : { "drvAmount", "drvCrush", "drvTone", "drvBias" })
-            addFloat (id, Range (0, 100, 1), 50);
-
-        for (int m = 0; m < kNumModulators; ++m)
-        {
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { modulatorId ("seqEnabled", m), 0 }, "On", false));
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { modulatorId ("modSync", m), 0 }, "Sync", true));
-            addFloat (modulatorId ("modRate", m), Range (0.001f, 20, 0.001f, 0.2313048f), 0.5f);
-            layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { modulatorId ("seqBars", m), 0 }, "Bars",
-                                                                      juce::StringArray { "1", "2", "3", "4", "5", "6", "8", "12", "16" }, 0));
-            layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { modulatorId ("seqDiv", m), 0 }, "Divider",
-                                                                      juce::StringArray { "1", "2", "3", "4", "5", "6", "7", "8" }, 0));
-            addFloat (modulatorId ("smoothing", m), Range (0, 100, 1), 100);
-            addFloat (modulatorId ("modDepth", m), Range (0, 100, 1), 100);
-        }
-        return layout;
-    }
-
     class ParameterHost : public juce::AudioProcessor
     {
     public:
-        ParameterHost() : apvts (*this, nullptr, "Brimvale", modulatorTestLayout()) {}
+        ParameterHost() : apvts (*this, nullptr, "Brimvale", makeLayout()) {}
 
         const juce::String getName() const override { return "host"; }
         void prepareToPlay (double, int) override {}
@@ -120,16 +72,16 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
         }
 
-        void setModulator (int m, const char* stem, float plainValue)
+        void setModulator (int m, ParamIDs::ModulatorIds& ids, float plainValue)
         {
-            set (modulatorId (stem, m), plainValue);
+            set (ids[m], plainValue);
         }
 
         void runFree (int m, float rateHz)
         {
-            setModulator (m, "seqEnabled", 1);
-            setModulator (m, "modSync", 0);
-            setModulator (m, "modRate", rateHz);
+            setModulator (m, ParamIDs::seqEnabledFor, 1);
+            setModulator (m, ParamIDs::modSyncFor, 0);
+            setModulator (m, ParamIDs::modRateFor, rateHz);
         }
 
         void selectMode (const char* menuName)
@@ -199,7 +151,7 @@ TEST_F (ModulatorFixture, OverrideTable)
     for (const auto& c : cases)
     {
         set (c.id, c.stored);
-        setModulator (c.target, "modDepth", c.depth);
+        setModulator (c.target, ParamIDs::modDepthFor, c.depth);
         const auto result = modulators.modOverrideForStep (c.target, c.step);
         ASSERT_NE (result.paramId, nullptr) << c.name;
         EXPECT_STREQ (result.paramId, c.id) << c.name;
@@ -253,14 +205,14 @@ TEST_F (ModulatorFixture, MixRuleSwingsWithinItsHeadroom)
     for (const auto& c : cases)
     {
         set ("morph", c.morph);
-        setModulator (0, "modDepth", c.depth);
+        setModulator (0, ParamIDs::modDepthFor, c.depth);
         EXPECT_FLOAT_EQ (modulators.modulatedValueForStep (0, c.step), c.expected) << c.morph << " " << c.depth << " " << c.step;
     }
 }
 
 TEST_F (ModulatorFixture, RunningRuleAndSharedSettings)
 {
-    setModulator (kVolume, "seqEnabled", 1);
+    setModulator (kVolume, ParamIDs::seqEnabledFor, 1);
     EXPECT_TRUE (modulators.modulatorRunning (kVolume));
     EXPECT_FALSE (modulators.modulatorRunning (0));
     EXPECT_FALSE (modulators.modulatorRunning (-1));
@@ -299,8 +251,8 @@ TEST_F (ModulatorFixture, SyncedClockFollowsBarsDividerAndTimeSignature)
     constexpr double sampleRate = 48000, bpm = 90;
     for (const auto& c : cases)
     {
-        setModulator (kVolume, "seqBars", (float) c.barsIndex);
-        setModulator (kVolume, "seqDiv", (float) c.dividerIndex);
+        setModulator (kVolume, ParamIDs::seqBarsFor, (float) c.barsIndex);
+        setModulator (kVolume, ParamIDs::seqDivFor, (float) c.dividerIndex);
         playHead.set (c.numerator, c.denominator, bpm, c.ppq, true);
         const auto clock = block (sampleRate, 512);
         EXPECT_NEAR (clock.phase[kVolume], c.phase, 1.0e-9) << c.name;
@@ -312,9 +264,9 @@ TEST_F (ModulatorFixture, SyncedClockFollowsBarsDividerAndTimeSignature)
 
 TEST_F (ModulatorFixture, StoppedHostHoldsPhaseAndKeepsOverriding)
 {
-    setModulator (kVolume, "seqEnabled", 1);
+    setModulator (kVolume, ParamIDs::seqEnabledFor, 1);
     steps.set (kVolume, 4, 1.0f);
-    setModulator (kVolume, "smoothing", 0);
+    setModulator (kVolume, ParamIDs::smoothingFor, 0);
 
     playHead.set (4, 4, 120, 1.0, true);
     auto clock = block (48000, 256);
@@ -354,13 +306,13 @@ TEST_F (ModulatorFixture, FreePhaseCarriesAcrossSyncSwitches)
         EXPECT_NEAR (block (sampleRate, samples).phase[kVolume], expected, 1.0e-6);
 
     // Synced: phase from the host (0.4 quarter notes of a 4-beat cycle), 0.0005 per sample.
-    setModulator (kVolume, "modSync", 1);
+    setModulator (kVolume, ParamIDs::modSyncFor, 1);
     const auto synced = block (sampleRate, samples);
     EXPECT_NEAR (synced.phase[kVolume], 0.1, 1.0e-9);
     EXPECT_NEAR (synced.increment[kVolume], 0.0005, 1.0e-12);
 
     // Free again: continues where the synced block ended, not where free running stopped.
-    setModulator (kVolume, "modSync", 0);
+    setModulator (kVolume, ParamIDs::modSyncFor, 0);
     EXPECT_NEAR (block (sampleRate, samples).phase[kVolume], 0.225, 1.0e-9);
     EXPECT_NEAR (block (sampleRate, samples).phase[kVolume], 0.475, 1.0e-6);
 }
@@ -380,7 +332,7 @@ TEST_F (ModulatorFixture, ChunksCarryTheModulatedValues)
 {
     // 16 steps per second at 1600 Hz: one step every 100 samples; step 1 is the only raised one.
     runFree (kVolume, 1.0f);
-    setModulator (kVolume, "smoothing", 0);
+    setModulator (kVolume, ParamIDs::smoothingFor, 0);
     steps.set (kVolume, 1, 1.0f);
     const auto clock = block (1600, 256);
 
@@ -402,9 +354,9 @@ TEST_F (ModulatorFixture, ChunksCarryTheModulatedValues)
 
 TEST_F (ModulatorFixture, MixModulatorDataAndPublishedValue)
 {
-    setModulator (0, "seqEnabled", 1);
-    setModulator (0, "modDepth", 50);
-    setModulator (0, "smoothing", 25);
+    setModulator (0, ParamIDs::seqEnabledFor, 1);
+    setModulator (0, ParamIDs::modDepthFor, 50);
+    setModulator (0, ParamIDs::smoothingFor, 25);
     set ("morph", 40);
     set ("smoothShape", 1);
     for (int s = 0; s < kNumSteps; ++s)
@@ -425,7 +377,7 @@ TEST_F (ModulatorFixture, MixModulatorDataAndPublishedValue)
     EXPECT_FLOAT_EQ (liveValue[0].load(), 70.0f);
 
     // Published even when the modulator does not run.
-    setModulator (0, "seqEnabled", 0);
+    setModulator (0, ParamIDs::seqEnabledFor, 0);
     set ("morph", 80);
     block (48000, 128);
     EXPECT_FALSE (liveActive[0].load());
@@ -435,9 +387,9 @@ TEST_F (ModulatorFixture, MixModulatorDataAndPublishedValue)
 TEST_F (ModulatorFixture, IdlePublishingShowsTargetsWithoutOverriding)
 {
     runFree (kVolume, 1.0f);
-    setModulator (kVolume, "smoothing", 0);
+    setModulator (kVolume, ParamIDs::smoothingFor, 0);
     steps.set (kVolume, 0, -1.0f);
-    setModulator (0, "seqEnabled", 1);
+    setModulator (0, ParamIDs::seqEnabledFor, 1);
 
     OverrideSlots slots;
     slots.fill ({ "heat", 5.0f });
@@ -459,7 +411,7 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
 {
     selectMode ("Soft");
     for (const int m : { 0, 3, kLowCut, kVolume })
-        setModulator (m, "seqEnabled", 1);
+        setModulator (m, ParamIDs::seqEnabledFor, 1);
     runFree (kHiCut, 3.0f);
     for (int s = 0; s < kNumSteps; ++s)
         steps.set (3, s, s % 2 == 0 ? 0.5f : -0.5f);
@@ -477,4 +429,13 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
     modulators.publishModulatorsIdle (slots);
     modulators.modulatedValueForStep (3, 1.0f);
     EXPECT_EQ (counter.count(), 0);
+}
+
+TEST_F (ModulatorFixture, EveryDialSlotNamesAParameterOfTheLayout)
+{
+    for (int mode = 1; mode <= (int) BlendMode::Loophole; ++mode)
+        for (int op = 1; op <= (int) MathOp::SignMultiply; ++op)
+            for (int slot = 0; slot < kNumDialSlots; ++slot)
+                if (const char* id = dialSlotInfoForMode (static_cast<BlendMode> (mode), static_cast<MathOp> (op), slot).paramId)
+                    EXPECT_NE (host.apvts.getParameter (id), nullptr) << id;
 }
