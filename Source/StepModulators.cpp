@@ -1,6 +1,5 @@
 #include "StepModulators.h"
 
-#include "ParameterLayout.h"
 #include "StepPattern.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "AllocationCounter.h"
 #include "PluginProcessor.h"
 #include "SignalTools.h"
 
@@ -54,6 +55,16 @@ namespace
             auto buffer = signals::sine (2, kBlock, 440.0, kRate, 0.25f);
             processor.processBlock (buffer, midi);
         }
+
+        // Allocations made by the processor itself over a few blocks.
+        int allocationsOverBlocks (int blocks)
+        {
+            auto buffer = signals::sine (2, kBlock, 440.0, kRate, 0.25f);
+            AllocationCounter counter;
+            for (int b = 0; b < blocks; ++b)
+                processor.processBlock (buffer, midi);
+            return counter.count();
+        }
     };
 }
 
@@ -77,6 +88,7 @@ TEST_F (ModulatorRoad, ChunksCarryTheModulatedTargets)
     EXPECT_FLOAT_EQ (processor.modulatedValueForStep (kDial1, -1.0f), 20.0f);
     // The stored values never change.
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (ParamIDs::outputVolDb)->load(), 0.0f);
+    EXPECT_EQ (allocationsOverBlocks (4), 0);
 }
 
 TEST_F (ModulatorRoad, MixModulatorIsPublishedFromTheClock)
