@@ -94,9 +94,6 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
       apvts (*this, nullptr, "Brimvale", makeLayout())
 {
     formatManager.registerBasicFormats();
-    for (auto& row : steps)
-        for (auto& step : row)
-            step.store (0.0f);
     applyFirstPreset();
 }
 
@@ -157,16 +154,12 @@ int KorvaneAudioProcessor::currentDirection() const noexcept
 
 float KorvaneAudioProcessor::getStepValue (int modulator, int step) const noexcept
 {
-    if (modulator < 0 || modulator >= kNumModulators || step < 0 || step >= kNumSteps)
-        return 0.0f;
-    return steps[(size_t) modulator][(size_t) step].load();
+    return steps.get (modulator, step);
 }
 
 void KorvaneAudioProcessor::setStepValue (int modulator, int step, float value) noexcept
 {
-    if (modulator < 0 || modulator >= kNumModulators || step < 0 || step >= kNumSteps)
-        return;
-    steps[(size_t) modulator][(size_t) step].store (value);
+    steps.set (modulator, step, value);
 }
 
 juce::String KorvaneAudioProcessor::getHostTrackName() const
@@ -292,16 +285,7 @@ void KorvaneAudioProcessor::processBlockPlugin (juce::AudioBuffer<float>& buffer
     }
 
     const auto clock = advanceModulatorClock (buffer.getNumSamples());
-    processModulatedChunks (mode, input, output, clock, hostTempo());
-}
-
-double KorvaneAudioProcessor::hostTempo() const noexcept
-{
-    if (auto* host = getPlayHead())
-        if (const auto position = host->getPosition())
-            if (const auto bpm = position->getBpm())
-                return *bpm;
-    return 120.0;
+    processModulatedChunks (mode, input, output, clock, clock.tempo);
 }
 
 void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -335,10 +319,7 @@ void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 //==============================================================================
 bool KorvaneAudioProcessor::needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept
 {
-    for (int t = 1; t < kNumModulators; ++t)
-        if (clock.running[(size_t) t] && clock.increment[(size_t) t] > 0.0)
-            return true;
-    return resolutionChangePending (mode);
+    return clock.anyTargetMoving() || resolutionChangePending (mode);
 }
 
 bool KorvaneAudioProcessor::resolutionChangePending (BlendMode mode) const noexcept
@@ -376,10 +357,7 @@ void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::
     for (int offset = 0; offset < n; offset += chunkLength)
     {
         const int length = std::min (chunkLength, n - offset);
-        for (int t = 1; t < kNumModulators; ++t)
-            modOverrides[(size_t) t] = clock.running[(size_t) t]
-                                           ? resolveModOverride (t, clock.phase[(size_t) t] + clock.increment[(size_t) t] * offset)
-                                           : ModOverride {};
+        modulators.refreshOverrides (clock, offset, modOverrides);
 
         auto params = readBlendParams();
         params.mixModulator = clock.mix;
@@ -391,11 +369,7 @@ void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::
         blendProcessor.processRealtime (mode, inputChunk, inputChunk, inputChunk, outputChunk, engineSampleRate, params);
     }
 
-    for (int t = 1; t < kNumModulators; ++t)
-    {
-        liveModActive[(size_t) t].store (modOverrides[(size_t) t].paramId != nullptr, std::memory_order_relaxed);
-        liveModValue[(size_t) t].store (modOverrides[(size_t) t].value, std::memory_order_relaxed);
-    }
+    modulators.publishOverrides (modOverrides);
 }
 
 //==============================================================================
@@ -473,32 +447,42 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool KorvaneAudioProcessor::modulatorRunning (int modulator) const noexcept
 {
-    if (modulator < 0 || modulator >= kNumModulators)
-        return false;
-    return stored (ParamIDs::modsEnabled) > 0.5f && stored (ParamIDs::seqEnabledFor[modulator]) > 0.5f;
+    return modulators.modulatorRunning (modulator);
 }
 
-KorvaneAudioProcessor::ModulatorClock KorvaneAudioProcessor::advanceModulatorClock (int) noexcept
+SmoothingShape KorvaneAudioProcessor::currentSmoothingShape() const noexcept
 {
-    ModulatorClock clock;
-    liveModActive[0].store (false, std::memory_order_relaxed);
-    liveModValue[0].store (stored (ParamIDs::morph), std::memory_order_relaxed);
-    return clock;
+    return modulators.currentSmoothingShape();
 }
 
-ModOverride KorvaneAudioProcessor::resolveModOverride (int, double) const noexcept
+float KorvaneAudioProcessor::modSwing (int modulator) const noexcept
 {
-    return {};
+    return modulators.modSwing (modulator);
+}
+
+ModulatorClock KorvaneAudioProcessor::advanceModulatorClock (int numSamples) noexcept
+{
+    return modulators.advance (HostTiming::fromPlayHead (getPlayHead()), engineSampleRate, numSamples);
+}
+
+ModOverride KorvaneAudioProcessor::resolveModOverride (int target, double phase) const noexcept
+{
+    return modulators.resolveModOverride (target, phase);
+}
+
+ModOverride KorvaneAudioProcessor::modOverrideForStep (int target, float stepValue) const noexcept
+{
+    return modulators.modOverrideForStep (target, stepValue);
+}
+
+float KorvaneAudioProcessor::modulatedValueForStep (int target, float stepValue) const noexcept
+{
+    return modulators.modulatedValueForStep (target, stepValue);
 }
 
 void KorvaneAudioProcessor::publishModulatorsIdle() noexcept
 {
-    for (int t = 0; t < kNumModulators; ++t)
-    {
-        modOverrides[(size_t) t] = {};
-        liveModActive[(size_t) t].store (false, std::memory_order_relaxed);
-        liveModValue[(size_t) t].store (0.0f, std::memory_order_relaxed);
-    }
+    modulators.publishModulatorsIdle (modOverrides);
 }
 
 bool KorvaneAudioProcessor::renderStandaloneBlock (juce::AudioBuffer<float>& buffer) noexcept

@@ -10,13 +10,7 @@
 #include "BlendProcessor.h"
 #include "LatencyDelay.h"
 #include "ParameterLayout.h"
-
-// One override slot: a modulator's value for a parameter, used instead of the stored value.
-struct ModOverride
-{
-    const char* paramId = nullptr; // null: slot empty
-    float value = 0.0f;
-};
+#include "StepModulators.h"
 
 // The audio processor the host creates: owns the parameters and the blend engine, runs the block
 // road (input, modulator clock, chunked engine calls, levels) and publishes values for the editor.
@@ -81,7 +75,11 @@ public:
     bool modulatorRunning (int modulator) const noexcept;
     // True while a spectral mode's bank is not yet running at the stored resolution, or fading to it.
     bool resolutionChangePending (BlendMode mode) const noexcept;
+    SmoothingShape currentSmoothingShape() const noexcept;
+    float modSwing (int modulator) const noexcept;
     ModOverride resolveModOverride (int target, double phase) const noexcept;
+    ModOverride modOverrideForStep (int target, float stepValue) const noexcept;
+    float modulatedValueForStep (int target, float stepValue) const noexcept;
     void publishModulatorsIdle() noexcept;
 
     // Read and written by other subsystems.
@@ -110,15 +108,6 @@ public:
     std::atomic<bool> tourMasterActive { false };
 
 private:
-    // What the modulator clock hands to the chunk loop for one block.
-    struct ModulatorClock
-    {
-        RealtimeStepData mix;
-        std::array<double, kNumModulators> phase {};
-        std::array<double, kNumModulators> increment {};
-        std::array<bool, kNumModulators> running {};
-    };
-
     static BusesProperties makeBusLayout();
     float stored (const char* id) const noexcept;
     const BlendModeEntry& currentRegistryEntry() const noexcept;
@@ -128,7 +117,6 @@ private:
     void finishBlock (juce::AudioBuffer<float>& output) noexcept;
     juce::AudioBuffer<float> inputView (juce::AudioBuffer<float>& buffer);
     void feedBypassDelay (const juce::AudioBuffer<float>& input);
-    double hostTempo() const noexcept;
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                  const ModulatorClock& clock, double tempo);
     bool needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept;
@@ -173,9 +161,9 @@ private:
     juce::AudioBuffer<float> scratchBuffer;
     juce::SpinLock sourceLock;
     double engineSampleRate = 44100.0;
-    std::array<std::array<std::atomic<float>, kNumSteps>, kNumModulators> steps {};
-    std::array<double, kNumModulators> freePhase {};
-    std::array<ModOverride, kNumModulators> modOverrides {};
+    StepStore steps;
+    StepModulation::OverrideSlots modOverrides {};
+    StepModulators modulators { apvts, steps, { modPhase, liveModValue, liveModActive } };
     int lastReportedLatency = 0;
     juce::String hostTrackName;
     mutable juce::SpinLock trackNameLock;
