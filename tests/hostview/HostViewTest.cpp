@@ -2,6 +2,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 // What a VST3 host sees of the built plug-in. The expected parameter list below is copied by hand
@@ -264,6 +266,14 @@ namespace
             plugin->prepareToPlay (48000.0, 512);
         }
 
+        static juce::AudioProcessorParameter& hostedNamed (const juce::String& name)
+        {
+            for (auto* p : plugin->getParameters())
+                if (p->getName (100) == name)
+                    return *p;
+            throw std::runtime_error (("no parameter named " + name).toStdString());
+        }
+
         static inline juce::String loadError;
         static inline juce::PluginDescription description;
         static inline std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -388,6 +398,55 @@ TEST_F (LoadedPlugin, ProcessesABlockAndAnEmptyOne)
 
     juce::AudioBuffer<float> empty (2, 0);
     plugin->processBlock (empty, midi);
+    plugin->releaseResources();
+}
+
+TEST_F (LoadedPlugin, HostBypassKeepsTheTrackInTimeAndTheTailFollowsTheMode)
+{
+    prepareStereo();
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    constexpr int blockSize = 512, blocks = 4;
+    juce::AudioBuffer<float> input (2, blockSize * blocks), output (2, blockSize * blocks);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, random.nextFloat() - 0.5f);
+
+    const auto run = [&] (int block)
+    {
+        juce::AudioBuffer<float> b (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            b.copyFrom (c, 0, input, c, block * blockSize, blockSize);
+        plugin->processBlock (b, midi);
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, 0, b, c, 0, blockSize);
+    };
+
+    hostedNamed ("Main - Mode").setValueNotifyingHost (17.0f / 63.0f); // Phase Swap
+    hostedNamed ("Spectral - Resolution").setValueNotifyingHost (7.0f / 12.0f);
+    run (0);
+    run (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_EQ (plugin->getLatencySamples(), 128);
+
+    auto& bypass = hostedNamed ("Bypass");
+    bypass.setValueNotifyingHost (1.0f);
+    run (2);
+    run (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (output.getSample (c, i), input.getSample (c, 3 * blockSize + i - 128)) << c << " " << i;
+    bypass.setValueNotifyingHost (0.0f);
+
+    hostedNamed ("Main - Mode").setValueNotifyingHost (7.0f / 63.0f); // Delay
+    auto& feedback = hostedNamed ("Delay - Feedback");
+    feedback.setValueNotifyingHost (1.0f); // 110 %: the echoes sustain themselves
+    run (0);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+    feedback.setValueNotifyingHost (40.0f / 110.0f);
+    run (1);
+    EXPECT_GT (plugin->getTailLengthSeconds(), 0.375);
+    EXPECT_LT (plugin->getTailLengthSeconds(), 60.0);
     plugin->releaseResources();
 }
 
