@@ -305,5 +305,15 @@ TEST_F (ProcessorTest, StepStoreIgnoresIndicesOutOfRange)
     EXPECT_EQ (processor.getStepValue (0, 16), 0.0f);
     EXPECT_FALSE (processor.modulatorRunning (-1));
     EXPECT_FALSE (processor.modulatorRunning (12));
+}
+
+TEST_F (ProcessorTest, TrackNameFollowsTheHost)
+{
+    EXPECT_EQ (processor.getHostTrackName(), "");
+    juce::AudioProcessor::TrackProperties properties;
+    properties.name = "Lead Vox";
+    processor.updateTrackProperties (properties);
+    EXPECT_EQ (processor.getHostTrackName(), "Lead Vox");
+    processor.updateTrackProperties ({});
     EXPECT_EQ (processor.getHostTrackName(), "");
 }
