@@ -313,25 +313,29 @@ void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     const auto input = inputView (buffer);
     auto output = getBusBuffer (buffer, false, 0);
     reportLatency (currentBlendMode());
+    // The meters keep showing what passes while the host bypasses the plug-in.
+    inputLevel.store (peakOf (input), std::memory_order_relaxed);
 
     const int n = buffer.getNumSamples();
     const int channels = std::min (input.getNumChannels(), bypassDelay.numChannels());
     if (channels < 1)
     {
         output.clear();
-        return;
     }
-
-    // The host compensates for the reported latency, so the dry signal is delayed by the same amount.
-    for (int c = 0; c < output.getNumChannels(); ++c)
+    else
     {
-        if (c < channels)
-            bypassDelay.process (c, input.getReadPointer (c), output.getWritePointer (c), n, lastReportedLatency);
-        else
-            output.copyFrom (c, 0, output, channels - 1, 0, n);
+        // The host compensates for the reported latency, so the dry signal is delayed by the same amount.
+        for (int c = 0; c < output.getNumChannels(); ++c)
+        {
+            if (c < channels)
+                bypassDelay.process (c, input.getReadPointer (c), output.getWritePointer (c), n, lastReportedLatency);
+            else
+                output.copyFrom (c, 0, output, channels - 1, 0, n);
+        }
+        bypassDelay.advance (n);
     }
-    bypassDelay.advance (n);
     blendProcessor.markAllModesStale();
+    outputLevel.store (peakOf (output), std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -217,6 +217,7 @@ TEST_F (ProcessorTest, HostBypassOutputsTheInputDelayedByTheLatency)
         const auto input = signals::noise (2, 6 * kBlock, 0.5f, 7);
         // Earlier blocks were silent, so the first `latency` samples are silence.
         const auto output = render (input, c.blockSize, true);
+        EXPECT_GT (processor.outputLevel.load(), 0.0f) << c.mode;
         for (int ch = 0; ch < 2; ++ch)
         {
             for (int i = 0; i < c.latency; ++i)
