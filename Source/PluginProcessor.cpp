@@ -125,6 +125,8 @@ float KorvaneAudioProcessor::stored (const char* id) const noexcept
 
 float KorvaneAudioProcessor::readRawParam (const char* id) const noexcept
 {
+    if (id == nullptr)
+        return 0.0f;
     for (const auto& slot : modOverrides)
         if (slot.paramId != nullptr && std::strcmp (slot.paramId, id) == 0)
             return slot.value;
@@ -295,25 +297,29 @@ void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     const auto input = inputView (buffer);
     auto output = getBusBuffer (buffer, false, 0);
     reportLatency (currentBlendMode());
+    // The meters keep showing what passes while the host bypasses the plug-in.
+    inputLevel.store (peakOf (input), std::memory_order_relaxed);
 
     const int n = buffer.getNumSamples();
     const int channels = std::min (input.getNumChannels(), bypassDelay.numChannels());
     if (channels < 1)
     {
         output.clear();
-        return;
     }
-
-    // The host compensates for the reported latency, so the dry signal is delayed by the same amount.
-    for (int c = 0; c < output.getNumChannels(); ++c)
+    else
     {
-        if (c < channels)
-            bypassDelay.process (c, input.getReadPointer (c), output.getWritePointer (c), n, lastReportedLatency);
-        else
-            output.copyFrom (c, 0, output, channels - 1, 0, n);
+        // The host compensates for the reported latency, so the dry signal is delayed by the same amount.
+        for (int c = 0; c < output.getNumChannels(); ++c)
+        {
+            if (c < channels)
+                bypassDelay.process (c, input.getReadPointer (c), output.getWritePointer (c), n, lastReportedLatency);
+            else
+                output.copyFrom (c, 0, output, channels - 1, 0, n);
+        }
+        bypassDelay.advance (n);
     }
-    bypassDelay.advance (n);
     blendProcessor.markAllModesStale();
+    outputLevel.store (peakOf (output), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -326,16 +332,17 @@ bool KorvaneAudioProcessor::resolutionChangePending (BlendMode mode) const noexc
 {
     const int resolution = truncatedInt (stored (ParamIDs::resolution));
     const bool fading = blendProcessor.resolutionFadeState != 0;
-    switch (mode)
+    // Modes without a spectral bank never wait for one.
+    switch ((int) mode)
     {
-        case BlendMode::VocoderDistorted:
-        case BlendMode::VocoderClassic:
+        case (int) BlendMode::VocoderDistorted:
+        case (int) BlendMode::VocoderClassic:
             return fading || std::clamp (resolution, 0, 10) != blendProcessor.vcActiveResolution();
-        case BlendMode::VocoderFFT:
+        case (int) BlendMode::VocoderFFT:
             return fading || std::clamp (resolution, 3, 12) != blendProcessor.vfActiveOrder();
-        case BlendMode::SpectralGate:
+        case (int) BlendMode::SpectralGate:
             return fading || std::clamp (resolution, 3, 12) != blendProcessor.sgActiveOrder();
-        case BlendMode::PhaseSwap:
+        case (int) BlendMode::PhaseSwap:
             return fading || std::clamp (resolution, 3, 12) != blendProcessor.psActiveOrder();
         default:
             return false;
@@ -379,39 +386,39 @@ double KorvaneAudioProcessor::getTailLengthSeconds() const
     const double frameSeconds = engineSampleRate > 0.0
                                     ? (double) (1 << std::clamp (truncatedInt (stored (ParamIDs::resolution)), 0, 12)) / engineSampleRate
                                     : 0.0;
-    switch (currentBlendMode())
+    switch ((int) currentBlendMode())
     {
-        case BlendMode::Delay:
+        case (int) BlendMode::Delay:
             return feedbackRingOutSeconds (stored (ParamIDs::dlyTime) * 0.001, percent (ParamIDs::dlyFeedback))
                  + (percent (ParamIDs::dlySpace) > 0.001 ? reverbRingOutSeconds (0.62) : 0.0);
-        case BlendMode::Helix:
+        case (int) BlendMode::Helix:
             return feedbackRingOutSeconds (stored (ParamIDs::hlxTime) * 0.001, std::min (percent (ParamIDs::hlxFeedback), 0.95))
                  + (percent (ParamIDs::hlxSpace) > 0.001 ? reverbRingOutSeconds (0.8) : 0.0);
-        case BlendMode::Resonator:
+        case (int) BlendMode::Resonator:
             return 0.04 * std::pow (200.0, std::clamp (percent (ParamIDs::rsnDecay), 0.0, 1.0));
-        case BlendMode::Lead:
+        case (int) BlendMode::Lead:
             // The echo repeats at up to 1.2 s with a loop gain of 0.38, into a room of size 0.72.
             return feedbackRingOutSeconds (1.2, 0.38) + reverbRingOutSeconds (0.72);
-        case BlendMode::Scrub:
+        case (int) BlendMode::Scrub:
             return 0.6;
-        case BlendMode::FallingStars:
+        case (int) BlendMode::FallingStars:
             return 0.45 + stored (ParamIDs::starsDecay) * 0.001 + 0.003;
-        case BlendMode::Granular:
+        case (int) BlendMode::Granular:
             return 1.0 + stored (ParamIDs::granSize) * 0.001;
-        case BlendMode::Relay:
+        case (int) BlendMode::Relay:
             return 5.0;
-        case BlendMode::VocoderFFT:
-        case BlendMode::VocoderDistorted:
+        case (int) BlendMode::VocoderFFT:
+        case (int) BlendMode::VocoderDistorted:
             return 2.0 * frameSeconds + stored (ParamIDs::vocRelease) * 0.001;
-        case BlendMode::SpectralGate:
+        case (int) BlendMode::SpectralGate:
             return 2.0 * frameSeconds;
-        case BlendMode::PhaseSwap:
+        case (int) BlendMode::PhaseSwap:
             return 2.0 * frameSeconds + stored (ParamIDs::psDelay) * 0.001;
-        case BlendMode::Math:
+        case (int) BlendMode::Math:
             return stored (ParamIDs::mathDelay) * 0.001;
-        case BlendMode::Acid:
-        case BlendMode::Bandpass:
-        case BlendMode::Vowel:
+        case (int) BlendMode::Acid:
+        case (int) BlendMode::Bandpass:
+        case (int) BlendMode::Vowel:
             // Resonant filters ring briefly.
             return 0.2;
         default:

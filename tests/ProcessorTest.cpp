@@ -217,6 +217,7 @@ TEST_F (ProcessorTest, HostBypassOutputsTheInputDelayedByTheLatency)
         const auto input = signals::noise (2, 6 * kBlock, 0.5f, 7);
         // Earlier blocks were silent, so the first `latency` samples are silence.
         const auto output = render (input, c.blockSize, true);
+        EXPECT_GT (processor.outputLevel.load(), 0.0f) << c.mode;
         for (int ch = 0; ch < 2; ++ch)
         {
             for (int i = 0; i < c.latency; ++i)
@@ -305,5 +306,15 @@ TEST_F (ProcessorTest, StepStoreIgnoresIndicesOutOfRange)
     EXPECT_EQ (processor.getStepValue (0, 16), 0.0f);
     EXPECT_FALSE (processor.modulatorRunning (-1));
     EXPECT_FALSE (processor.modulatorRunning (12));
+}
+
+TEST_F (ProcessorTest, TrackNameFollowsTheHost)
+{
+    EXPECT_EQ (processor.getHostTrackName(), "");
+    juce::AudioProcessor::TrackProperties properties;
+    properties.name = "Lead Vox";
+    processor.updateTrackProperties (properties);
+    EXPECT_EQ (processor.getHostTrackName(), "Lead Vox");
+    processor.updateTrackProperties ({});
     EXPECT_EQ (processor.getHostTrackName(), "");
 }
