@@ -475,8 +475,8 @@ namespace
     {
         drawButtonPlate (c, false);
         const auto body = buttonBody (c);
-        const Point<float> lamp (body.getX() + body.getHeight() * 0.55f, body.getCentreY());
-        const float r = body.getHeight() * 0.2f;
+        const Point<float> lamp (body.getX() + body.getHeight() * 0.5f, body.getCentreY());
+        const float r = body.getHeight() * 0.17f;
 
         c.g.setColour (Colour (0xFF1E1D1C));
         c.g.fillEllipse (circle (lamp, r * 1.3f));
@@ -493,8 +493,8 @@ namespace
         c.g.setColour (Colours::white.withAlpha (glass.lit ? 0.7f : 0.35f));
         c.g.fillEllipse (circle (lamp.translated (-r * 0.35f, -r * 0.35f), r * 0.28f));
 
-        const auto legendArea = body.withTrimmedLeft (body.getHeight() * 0.95f).withTrimmedRight (body.getHeight() * 0.25f);
-        engrave (c.g, textPath (c.fonts.get (c.h * 0.36f, true), "ON", legendArea, Justification::centred), steelInk, 1.0f);
+        const auto legendArea = body.withTrimmedLeft (body.getHeight() * 0.5f + r * 1.3f).withTrimmedRight (body.getHeight() * 0.12f);
+        engrave (c.g, textPath (c.fonts.get (c.h * 0.3f, true), "ON", legendArea, Justification::centred), steelInk, 1.0f);
     }
 
     //==============================================================================
@@ -556,8 +556,10 @@ namespace
     {
         g.setColour (well);
         g.fillRoundedRectangle (r, corner);
-        g.setGradientFill (vertical (r, Colours::black.withAlpha (0.55f), Colours::black.withAlpha (0.0f)));
-        g.fillRoundedRectangle (r.withHeight (std::min (r.getHeight(), 6.0f)), corner);
+        // Inner shadow under the lit top edge.
+        const auto lip = r.withHeight (std::min (r.getHeight() * 0.5f, 4.0f));
+        g.setGradientFill (vertical (lip, Colours::black.withAlpha (0.45f), Colours::black.withAlpha (0.0f)));
+        g.fillRoundedRectangle (lip, corner);
         g.setGradientFill (topLeftLight (r, Colours::black.withAlpha (0.35f), Colours::white.withAlpha (0.45f)));
         g.drawRoundedRectangle (r.expanded (0.5f), corner + 0.5f, 0.8f);
     }
@@ -664,7 +666,7 @@ namespace
 
         // The step editor's tray, with a mark at the centre line of every step.
         const auto first = dc::stepBox (0), last = dc::stepBox (dc::numSteps - 1);
-        printWell (g, { first.x - 3, first.y - 3, last.right() - first.x + 6, first.h + 6 }, 5.0f, darkEnamel.darker (0.45f));
+        printWell (g, { first.x - 3, first.y - 3, last.right() - first.x + 6, first.h + 4 }, 5.0f, darkEnamel.darker (0.45f));
         for (int i = 0; i < dc::numSteps; ++i)
         {
             const auto box = dc::stepBox (i);
