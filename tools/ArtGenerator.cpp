@@ -578,8 +578,10 @@ namespace
 
     void printCornerScrews (Graphics& g, Random& rng)
     {
-        for (auto corner : { Point<float> (11.5f, 9.5f), Point<float> (dc::canvasWidth - 11.5f, 9.5f),
-                             Point<float> (11.5f, dc::canvasHeight - 9.5f), Point<float> (dc::canvasWidth - 11.5f, dc::canvasHeight - 9.5f) })
+        // Clear of the cream plate's top rows, which the skin stretches over the band above the plate.
+        const float inset = 11.5f;
+        for (auto corner : { Point<float> (inset, inset), Point<float> (dc::canvasWidth - inset, inset),
+                             Point<float> (inset, dc::canvasHeight - inset), Point<float> (dc::canvasWidth - inset, dc::canvasHeight - inset) })
             printScrew (g, corner, 4.0f, rng.nextFloat() * MathConstants<float>::pi);
     }
 
@@ -595,9 +597,15 @@ namespace
         return dials;
     }
 
+    bool samePanel (const dc::Panel& a, const dc::Panel& b)
+    {
+        return a.box.x == b.box.x && a.box.y == b.box.y;
+    }
+
+    // The cream style keeps its sound controls on cream and inlays everything else in dark enamel.
     bool isCreamDarkPanel (const dc::Panel& p)
     {
-        return &p != &dc::panels[1] && &p != &dc::panels[3] && &p != &dc::panels[5];
+        return ! samePanel (p, dc::modeControls) && ! samePanel (p, dc::tone) && ! samePanel (p, dc::dryWet);
     }
 
     bool onCreamDarkPanel (const dc::Box& b)
@@ -608,7 +616,6 @@ namespace
         return false;
     }
 
-    // Cream: enamel with cream panels for the sound controls and dark inlays for the rest.
     void drawCreamFaceplate (const Canvas& c)
     {
         auto& g = c.g;
@@ -707,7 +714,7 @@ namespace
 
         for (const auto& panel : dc::panels)
         {
-            const bool display = &panel == &dc::panels[7];
+            const bool display = samePanel (panel, dc::info);
             steelPlate (g, toRect (panel.box), display ? Colour (0xFF9C978C) : Colour (0xFFE6E4DE),
                         display ? Colour (0xFF7E796F) : Colour (0xFFB9B6AE), c.rng);
             printTitle (g, c.fonts, panel, steelInk, 0.6f);
