@@ -171,8 +171,8 @@ TEST (Art, RoundArtIsCentredInItsBody)
     }
 }
 
-// The steel plate is sliced with caps of half its height: its ends must be half circles.
-TEST (Art, MetallicPlatesArePills)
+// The steel plate is sliced with caps of about half its height: its ends must be round, its sides alike.
+TEST (Art, MetallicPlatesHaveRoundEnds)
 {
     for (const char* name : { "metallic_button_plate_normal_png", "metallic_button_plate_pressed_png" })
     {
@@ -186,6 +186,38 @@ TEST (Art, MetallicPlatesArePills)
         EXPECT_LT (pixels.getPixelColour (capEnd - body.getHeight() / 4, body.getY() + 2).getAlpha(), 9) << name;
         EXPECT_GE (pixels.getPixelColour (capEnd + 2, body.getY() + 2).getAlpha(), 9) << name;
         EXPECT_EQ (pixels.getPixelColour (body.getX() + 3, midY).getAlpha(), pixels.getPixelColour (body.getRight() - 4, midY).getAlpha()) << name;
+    }
+}
+
+// Keys and plates stretch by three slices: everything between the two caps must repeat column for column.
+TEST (Art, SlicedArtHasAUniformMiddle)
+{
+    struct Sliced
+    {
+        const Index& index;
+        const char* name;
+        bool croppedToBody;
+        juce::Rectangle<int> cut; // the part the skin slices, when not cropped to its body
+        float capShare;
+    };
+    const Sliced cases[] = {
+        { generalIndex, "button_flip_png", false, { 120, 70, 1983 - 240, 793 - 140 }, 0.33690658f },
+        { metallicIndex, "metallic_button_plate_normal_png", true, {}, 0.49846154f },
+        { metallicIndex, "metallic_button_plate_pressed_png", true, {}, 0.49846154f },
+    };
+
+    for (const auto& sliced : cases)
+    {
+        const auto image = decode (resourceBytes (sliced.index, sliced.name));
+        ASSERT_TRUE (image.isValid()) << sliced.name;
+        const auto area = sliced.croppedToBody ? bodyBounds (image) : sliced.cut;
+        const int cap = juce::roundToInt ((float) area.getHeight() * sliced.capShare);
+        const int left = area.getX() + cap, right = area.getRight() - cap - 1;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            differing += pixels.getPixelColour (left, y) != pixels.getPixelColour (right, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << sliced.name;
     }
 }
 

@@ -267,15 +267,16 @@ namespace
         g.drawRoundedRectangle (face.reduced (face.getHeight() * 0.015f), corner * 0.93f, face.getHeight() * 0.025f);
     }
 
-    void drawPill (Graphics& g, Rectangle<float> body, bool pressed, Random& rng)
+    // A plate with rounded ends; roundness 1 makes the ends half circles.
+    void drawPill (Graphics& g, Rectangle<float> body, float roundness, bool pressed, Random& rng)
     {
-        const float radius = body.getHeight() / 2;
+        const float radius = body.getHeight() / 2 * roundness;
         roundedShadow (g, body, radius, body.getHeight() * 0.035f, 0.5f);
         g.setGradientFill (vertical (body, Colour (0xFF6C6D6E), Colour (0xFF2C2D2F)));
         g.fillRoundedRectangle (body, radius);
 
         const auto face = body.reduced (body.getHeight() * 0.045f);
-        const float faceRadius = face.getHeight() / 2;
+        const float faceRadius = face.getHeight() / 2 * roundness;
         if (pressed)
             g.setGradientFill (vertical (face, Colour (0xFF8E8F8E), Colour (0xFFC5C6C3)));
         else
@@ -358,7 +359,7 @@ namespace
         auto body = buttonBody (c);
         if (round)
             body = body.withSizeKeepingCentre (std::min (body.getWidth(), body.getHeight()), body.getHeight());
-        drawPill (c.g, body, false, c.rng);
+        drawPill (c.g, body, 1.0f, false, c.rng);
     }
 
     // Ink pressed into the plate: a light edge below the dark legend.
@@ -854,7 +855,8 @@ namespace
 
     std::function<void (const Canvas&)> plate (bool pressed)
     {
-        return [pressed] (const Canvas& c) { drawPill (c.g, { 60, 70, c.w - 120, c.h - 140 }, pressed, c.rng); };
+        // The ends stay a little inside the slices' caps of just under half the height.
+        return [pressed] (const Canvas& c) { drawPill (c.g, { 60, 70, c.w - 120, c.h - 140 }, 0.94f, pressed, c.rng); };
     }
 
     // Both faceplates are drawn in design units; the cream plate keeps its aspect and sits 3.85 units down.
