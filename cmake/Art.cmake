@@ -2,7 +2,7 @@
 # the framework's graphics into itself (it must not link the plug-in, which embeds its output). It
 # runs again whenever its source or the shared design coordinates change.
 
-juce_add_console_app(brimvale_art_generator PRODUCT_NAME "BrimvaleArtGenerator")
+juce_add_console_app(brimvale_art_generator)
 set(BRIMVALE_ART_GENERATOR_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../tools/ArtGenerator.cpp)
 target_sources(brimvale_art_generator PRIVATE ${BRIMVALE_ART_GENERATOR_SOURCE})
 set_source_files_properties(${BRIMVALE_ART_GENERATOR_SOURCE} PROPERTIES

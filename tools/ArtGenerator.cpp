@@ -151,19 +151,29 @@ namespace
         }
     }
 
+    // Long grooves cut across the skirt, each shaded as a hollow lit from the top left.
     void flutedSkirt (Graphics& g, Point<float> c, float outer, float inner, const Metal& metal, int flutes)
     {
         const float step = MathConstants<float>::twoPi / (float) flutes;
+        const float halfLength = (outer - inner) * 0.5f, halfWidth = outer * step * 0.2f;
         for (int i = 0; i < flutes; ++i)
         {
             const float a = ((float) i + 0.5f) * step;
             const float lit = litness (a);
             const auto centre = c + Point<float> (std::cos (a), std::sin (a)) * (outer + inner) * 0.5f;
-            const float w = (outer - inner) * 0.42f;
-            ColourGradient groove (metal.dark.withAlpha (0.55f - 0.3f * lit), centre.x, centre.y,
-                                   metal.dark.withAlpha (0.0f), centre.x + w, centre.y, true);
-            g.setGradientFill (groove);
-            g.fillEllipse (circle (centre, w));
+            const auto place = AffineTransform::scale (halfLength, halfWidth).rotated (a).translated (centre);
+
+            ColourGradient hollow (metal.dark.withAlpha (0.6f - 0.3f * lit), 0, 0, metal.dark.withAlpha (0.0f), 1, 0, true);
+            Path groove;
+            groove.addEllipse (-1, -1, 2, 2);
+            g.setFillType (FillType (hollow).transformed (place));
+            g.fillPath (groove, place);
+
+            // The far wall of the groove catches the light.
+            Path wall;
+            wall.addCentredArc (0, 0, 1, 1, 0, lightAngle - a - 0.9f, lightAngle - a + 0.9f, true);
+            g.setColour (metal.light.withAlpha (0.2f + 0.4f * lit));
+            g.strokePath (wall, PathStrokeType (0.2f), place);
         }
     }
 
@@ -179,7 +189,7 @@ namespace
         if (variant == 0)
             knurledSkirt (g, c, r * 0.985f, skirtInner, metal, 90);
         else if (variant == 1)
-            flutedSkirt (g, c, r * 0.99f, skirtInner, metal, 14);
+            flutedSkirt (g, c, r * 0.99f, skirtInner, metal, 20);
         else
             bevelRing (g, c, r * 0.93f, r * 0.05f, metal.dark.withAlpha (0.7f), metal.light.withAlpha (0.8f));
 
