@@ -436,6 +436,10 @@ TEST_F (ModulatorFixture, EveryDialSlotNamesAParameterOfTheLayout)
     for (int mode = 1; mode <= (int) BlendMode::Loophole; ++mode)
         for (int op = 1; op <= (int) MathOp::SignMultiply; ++op)
             for (int slot = 0; slot < kNumDialSlots; ++slot)
+            {
                 if (const char* id = dialSlotInfoForMode (static_cast<BlendMode> (mode), static_cast<MathOp> (op), slot).paramId)
+                {
                     EXPECT_NE (host.apvts.getParameter (id), nullptr) << id;
+                }
+            }
 }
