@@ -31,6 +31,26 @@ namespace
         }
     };
 
+    // tanh as a rational minimax fit, within 4e-7 of the true value and never beyond +-1; a
+    // fraction of the library call's cost, and it vectorises. Every sample of every mode pays it.
+    inline float fastTanh (float x) noexcept
+    {
+        x = std::clamp (x, -7.99881172f, 7.99881172f);
+        const float x2 = x * x;
+        float p = -2.76076847742355e-16f;
+        p = p * x2 + 2.00018790482477e-13f;
+        p = p * x2 - 8.60467152213735e-11f;
+        p = p * x2 + 5.12229709037114e-08f;
+        p = p * x2 + 1.48572235717979e-05f;
+        p = p * x2 + 6.37261928875436e-04f;
+        p = p * x2 + 4.89352455891786e-03f;
+        float q = 1.19825839466702e-06f;
+        q = q * x2 + 1.18534705686654e-04f;
+        q = q * x2 + 2.26843463243900e-03f;
+        q = q * x2 + 4.89352518554385e-03f;
+        return x * p / q;
+    }
+
     // Filters of the chain stay below 0.45 x the sample rate, where the cookbook forms are stable.
     float safeCorner (float hz, double sampleRate) noexcept
     {
@@ -252,6 +272,8 @@ void BlendProcessor::prepare (int numChannels, int maxBlockSize, double sampleRa
     bandpass.prepare (numChannels, sampleRate, capacity);
 
     mixStates.assign ((size_t) numChannels, RtMixState {});
+    mixTargetBuffer.assign ((size_t) capacity, 0.0f);
+    mixBuffer.assign ((size_t) capacity, 0.0f);
     distortedVocoder.prepare (numChannels, sampleRate, capacity);
 
     resolutionFadeState = 0;
@@ -529,37 +551,41 @@ void BlendProcessor::resetChainState (int c) noexcept
         (*v)[(size_t) c] = 0.0f;
 }
 
+const float* BlendProcessor::computeMixTargets (int n, float base, const RealtimeStepData& mod)
+{
+    if (! mod.enabled)
+        return nullptr;
+    const float up = std::max (1.0f - base, 0.0f), down = std::max (base, 0.0f);
+    const float range = mod.depth * std::max (up, down);
+    for (int i = 0; i < n; ++i)
+    {
+        const double phase = mod.phase + (double) i * mod.phaseIncrement;
+        const float p = sampleStepPattern (mod.steps, phase - std::floor (phase), mod.smoothing, mod.swing, mod.shape);
+        const float target = base + std::min (range, p < 0.0f ? down : up) * p;
+        mixTargetBuffer[(size_t) i] = std::isfinite (target) ? target : base;
+    }
+    return mixTargetBuffer.data();
+}
+
+// The filters sample by sample, then the mix and the soft clip over the whole call, where they vectorise.
 void BlendProcessor::runOutputChain (int c, float* out, const float* dry, int n, const ChainCoefficients& k,
-                                     const RealtimeStepData& mod)
+                                     const float* mixTargets)
 {
     const auto ch = (size_t) c;
     auto& mix = mixStates[ch];
+    // Without the modulator and with the ramp settled the mix cannot move during this call.
+    const bool steadyMix = mixTargets == nullptr && mix.start >= 0.0f && mix.remaining == 0
+                           && std::abs (k.baseMix - mix.target) <= 0.001f;
+    if (! steadyMix)
+        for (int i = 0; i < n; ++i)
+            mixBuffer[(size_t) i] = advanceMix (mix, mixTargets != nullptr ? mixTargets[i] : k.baseMix);
+
+    // The recursive stages in one loop: the processor overlaps their feedback paths across samples.
     float dcX = dcX1[ch], dcY = dcY1[ch];
     float lc1 = lowCutS1[ch], lc2 = lowCutS2[ch], hc1 = hiCutS1[ch], hc2 = hiCutS2[ch];
     float ls1 = lowShelfS1[ch], ls2 = lowShelfS2[ch], hs1 = highShelfS1[ch], hs2 = highShelfS2[ch];
-    const float up = std::max (1.0f - k.baseMix, 0.0f), down = std::max (k.baseMix, 0.0f);
-    const float modRange = mod.depth * std::max (up, down);
-    // Without the modulator and with the ramp settled the mix cannot move during this call.
-    const bool steadyMix = ! mod.enabled && mix.start >= 0.0f && mix.remaining == 0
-                           && std::abs (k.baseMix - mix.target) <= 0.001f;
-
     for (int i = 0; i < n; ++i)
     {
-        float mixValue = mix.target;
-        if (! steadyMix)
-        {
-            float target = k.baseMix;
-            if (mod.enabled)
-            {
-                const double phase = mod.phase + (double) i * mod.phaseIncrement;
-                const float p = sampleStepPattern (mod.steps, phase - std::floor (phase), mod.smoothing, mod.swing, mod.shape);
-                target += std::min (modRange, p < 0.0f ? down : up) * p;
-                if (! std::isfinite (target))
-                    target = k.baseMix;
-            }
-            mixValue = advanceMix (mix, target);
-        }
-
         const float x = out[i] * k.trim;
         float y = x - dcX + k.dcR * dcY;
         dcX = x;
@@ -569,26 +595,40 @@ void BlendProcessor::runOutputChain (int c, float* out, const float* dry, int n,
         if (k.tubeOn)
         {
             y = k.highShelf.process (k.lowShelf.process (y, ls1, ls2), hs1, hs2);
-            y = (std::tanh (k.tubeDrive * y + k.tubeBias) - k.tubeBiasTanh) * k.tubeMakeup;
+            y = (fastTanh (k.tubeDrive * y + k.tubeBias) - k.tubeBiasTanh) * k.tubeMakeup;
         }
         if (k.hiCutOn)
             y = k.hiCut.process (y, hc1, hc2);
-
-        float g = 1.0f;
-        if (k.dynamicsOn)
-        {
-            const float e = dynEnvelopeBuffer[(size_t) std::min (i, k.envelopeSamples - 1)];
-            g = k.dynamicsAmount > 0.0f ? 1.0f - k.dynamicsAmount * (1.0f - e) : 1.0f + k.dynamicsAmount * e;
-        }
-
-        // The share of the wet signal that the dynamics removes is replaced by dry signal.
-        const float wet = mixValue * g * y + (mixValue * (1.0f - g) + (1.0f - mixValue)) * dry[i];
-        out[i] = std::tanh (wet * k.inverseCeiling) * k.outputGain;
+        out[i] = y;
     }
-
     dcX1[ch] = dcX; dcY1[ch] = dcY;
     lowCutS1[ch] = lc1; lowCutS2[ch] = lc2; hiCutS1[ch] = hc1; hiCutS2[ch] = hc2;
     lowShelfS1[ch] = ls1; lowShelfS2[ch] = ls2; highShelfS1[ch] = hs1; highShelfS2[ch] = hs2;
+
+    // The share of the wet signal that the dynamics removes is replaced by dry signal.
+    if (k.dynamicsOn || ! steadyMix)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = steadyMix ? mix.target : mixBuffer[(size_t) i];
+            float g = 1.0f;
+            if (k.dynamicsOn)
+            {
+                const float e = dynEnvelopeBuffer[(size_t) std::min (i, k.envelopeSamples - 1)];
+                g = k.dynamicsAmount > 0.0f ? 1.0f - k.dynamicsAmount * (1.0f - e) : 1.0f + k.dynamicsAmount * e;
+            }
+            out[i] = m * g * out[i] + (m * (1.0f - g) + (1.0f - m)) * dry[i];
+        }
+    }
+    else
+    {
+        const float m = mix.target;
+        for (int i = 0; i < n; ++i)
+            out[i] = m * out[i] + (1.0f - m) * dry[i];
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = fastTanh (out[i] * k.inverseCeiling) * k.outputGain;
 
     // A non-finite value would stick in the filter states for good: drop it and start the chain afresh.
     const bool statesFinite = std::isfinite (dcX + dcY + lc1 + lc2 + hc1 + hc2 + ls1 + ls2 + hs1 + hs2);
@@ -639,6 +679,7 @@ void BlendProcessor::processRealtime (BlendMode requestedMode, const juce::Audio
     }
     markStaleExcept (mode);
 
+    const float* mixTargets = computeMixTargets (n, k.baseMix, params.mixModulator);
     out.setNotClear();
     bool modeOutputBroken = false;
     for (int c = 0; c < numChannels; ++c)
@@ -667,7 +708,7 @@ void BlendProcessor::processRealtime (BlendMode requestedMode, const juce::Audio
                 juce::FloatVectorOperations::multiply (o + m, resolutionFadeGain, n - m);
         }
 
-        runOutputChain (c, o, dc, n, k, params.mixModulator);
+        runOutputChain (c, o, dc, n, k, mixTargets);
     }
 
     // Channels beyond the prepared ones would otherwise pass the raw input through.

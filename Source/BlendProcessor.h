@@ -70,8 +70,9 @@ private:
     int copyDry (const juce::AudioBuffer<float>& dry, int numSamples);
     int runDynamicsEnvelope (const juce::AudioBuffer<float>& a, int copiedDryChannels, int numSamples,
                              double sampleRate, const OutputMixParams& output);
+    const float* computeMixTargets (int numSamples, float baseMix, const RealtimeStepData& mixModulator);
     void runOutputChain (int channel, float* out, const float* dry, int numSamples, const ChainCoefficients& k,
-                         const RealtimeStepData& mixModulator);
+                         const float* mixTargets);
     void resetChainState (int channel) noexcept;
 
     // Output chain state, one value per prepared channel.
@@ -83,6 +84,9 @@ private:
     float dynEnvelope = 0.0f;
     std::vector<float> dynEnvelopeBuffer;
     std::vector<RtMixState> mixStates;
+    // The Mix modulator's target for each sample of the call (shared by the channels), and one
+    // channel's mix after its ramp.
+    std::vector<float> mixTargetBuffer, mixBuffer;
 
     float resolutionFadeGain = 1.0f;
     float resolutionFadeStep = 1.0f;
