@@ -106,7 +106,8 @@ namespace
         double modeNs = 0, referenceNs = 0; // per stereo sample, best of the repeats
     };
 
-    Cost measure (const ModeCase& mc, const BlendParams& p, int chunkSize, int samples, int repeats)
+    // Best cost of the repeats; without the reference when only the instruction count matters.
+    Cost measure (const ModeCase& mc, const BlendParams& p, int chunkSize, int samples, int repeats, bool withReference)
     {
         rig::Settings s;
         s.sampleRate = kRate;
@@ -127,6 +128,8 @@ namespace
         {
             audio.makeCopyOf (input, true);
             best.modeNs = std::min (best.modeNs, secondsOf ([&] { r.process (mc.mode, p, audio); }));
+            if (! withReference)
+                continue;
             audio.makeCopyOf (input, true);
             best.referenceNs = std::min (best.referenceNs, secondsOf ([&] { reference.run (audio); }));
         }
@@ -184,8 +187,8 @@ int main (int argc, char** argv)
             if (only.empty() || mc.name.rfind (only, 0) == 0)
                 for (const int chunk : { 0, 64 })
                 {
-                    measure (mc, defaults (mc.op), chunk, fixedSamples, 1);
-                    measure (mc, worstCase (mc.op), chunk, fixedSamples, 1);
+                    measure (mc, defaults (mc.op), chunk, fixedSamples, 1, false);
+                    measure (mc, worstCase (mc.op), chunk, fixedSamples, 1, false);
                 }
         return 0;
     }
@@ -194,15 +197,17 @@ int main (int argc, char** argv)
                  kRate, kBlockSize);
     std::printf ("%-20s %-6s | %-25s | %-25s | %-13s\n", "mode", "calls", "defaults: ns  x-rt  x-ref",
                  "worst case: ns  x-rt  x-ref", "targets");
-    const int samples = (int) kRate; // one second of audio per repeat
+    // Short slices, many times over, alternating with the reference: a burst of load elsewhere then
+    // spoils a few slices of both, and the best slice of each is kept.
+    const int samples = (int) kRate / 4;
     for (const auto& mc : cases)
     {
         if (! only.empty() && mc.name.rfind (only, 0) != 0)
             continue;
         for (const int chunk : { 0, 64 })
         {
-            const auto normal = measure (mc, defaults (mc.op), chunk, samples, 3);
-            const auto worst = measure (mc, worstCase (mc.op), chunk, samples, 3);
+            const auto normal = measure (mc, defaults (mc.op), chunk, samples, 8, true);
+            const auto worst = measure (mc, worstCase (mc.op), chunk, samples, 8, true);
             printRow (mc, chunk == 0 ? "512" : "64", normal, worst);
         }
     }
