@@ -294,3 +294,29 @@ TEST (EngineStale, SpectralBanksKeepTheirStateAcrossSwitches)
         EXPECT_GT (tailDifference (true), 0.0f);
     }
 }
+
+// Coefficients are worked out per call and every state carries over, so how a block is cut into
+// calls must not change the sound while the settings hold still.
+TEST (ChainSound, CallSizeDoesNotChangeASteadyChain)
+{
+    const auto input = signals::noise (2, 8192, 0.8f);
+    const auto settings = [] (BlendParams& p) {
+        p.output.heat = 40.0f;
+        p.output.dynamics = -60.0f;
+        p.output.fxLowCut = 120.0f;
+        p.output.morph = 70.0f;
+    };
+    const auto renderCut = [&] (int blockSize, int chunkSize) {
+        rig::Settings s;
+        s.blockSize = blockSize;
+        s.chunkSize = chunkSize;
+        return rig::renderMode (BlendMode::None, settings, input, kRate, s);
+    };
+    const auto reference = renderCut (512, 0);
+    for (const auto& [block, chunk] : { std::pair { 512, 64 }, std::pair { 1, 0 }, std::pair { 4096, 0 }, std::pair { 4096, 100 } })
+    {
+        const auto out = renderCut (block, chunk);
+        for (int i = 0; i < 8192; ++i)
+            ASSERT_EQ (out.getSample (1, i), reference.getSample (1, i)) << "block " << block << ", chunk " << chunk << ", sample " << i;
+    }
+}
