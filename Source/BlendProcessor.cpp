@@ -531,15 +531,22 @@ int BlendProcessor::runDynamicsEnvelope (const juce::AudioBuffer<float>& a, int 
     const auto& detector = copiedDryChannels > 0 ? dryBuffer : a;
     const int detectorChannels = copiedDryChannels > 0 ? copiedDryChannels : a.getNumChannels();
 
+    // The detector first (largest magnitude over the channels), then the envelope over it in place.
+    float* envelope = dynEnvelopeBuffer.data();
+    std::fill (envelope, envelope + m, 0.0f);
+    for (int c = 0; c < detectorChannels; ++c)
+    {
+        const float* x = detector.getReadPointer (c);
+        for (int i = 0; i < m; ++i)
+            envelope[i] = std::max (envelope[i], std::abs (x[i]));
+    }
+
     float e = std::isfinite (dynEnvelope) ? dynEnvelope : 0.0f;
     for (int i = 0; i < m; ++i)
     {
-        float peak = 0.0f;
-        for (int c = 0; c < detectorChannels; ++c)
-            peak = std::max (peak, std::abs (detector.getSample (c, i)));
-        const float x = std::min (peak * 4.0f, 1.0f);
+        const float x = std::min (envelope[i] * 4.0f, 1.0f);
         e += (x - e) * (1.0f - (x > e ? attack : release));
-        dynEnvelopeBuffer[(size_t) i] = e;
+        envelope[i] = e;
     }
     dynEnvelope = e;
     return m;
