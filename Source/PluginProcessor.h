@@ -1,25 +1,61 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include "BlendProcessor.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
-// Placeholder processor: passes audio through until the parameter layout and block road land.
+#include <array>
+#include <atomic>
+
+#include "BlendParams.h"
+#include "BlendProcessor.h"
+#include "LatencyDelay.h"
+#include "ParameterLayout.h"
+
+// One override slot: a modulator's value for a parameter, used instead of the stored value.
+struct ModOverride
+{
+    const char* paramId = nullptr; // null: slot empty
+    float value = 0.0f;
+};
+
+// The audio processor the host creates: owns the parameters and the blend engine, runs the block
+// road (input, modulator clock, chunked engine calls, levels) and publishes values for the editor.
 class KorvaneAudioProcessor : public juce::AudioProcessor
 {
 public:
-    KorvaneAudioProcessor();
+    static constexpr int kNumModulators = ParamIDs::kNumModulators;
+    static constexpr int kNumSteps = 16;
+    static constexpr int kChunkSamples = 64;
 
+    enum PlayMode : int
+    {
+        Stopped = 0,
+        Blended = 1,
+        Audio1 = 2,
+        Audio2 = 3
+    };
+
+    // Filled by the audio thread while a screenshot clip records.
+    struct ClipAudioCapture;
+
+    KorvaneAudioProcessor();
+    ~KorvaneAudioProcessor() override;
+
+    const juce::String getName() const override { return "Brimvale"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
 
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
-    bool hasEditor() const override { return true; }
-
-    const juce::String getName() const override { return "Brimvale"; }
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -27,9 +63,127 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Services for the editor, the blend view and the scripted runs.
+    float getStepValue (int modulator, int step) const noexcept;
+    void setStepValue (int modulator, int step, float value) noexcept;
+    juce::String getHostTrackName() const;
+    BlendMode currentBlendMode() const noexcept;
+    MathOp currentMathOp() const noexcept;
+    int currentDirection() const noexcept;
+    BlendParams readBlendParams() const noexcept;
+    float readRawParam (const char* id) const noexcept;
+    void applyInputChannelChoice (juce::AudioBuffer<float>& buffer) const noexcept;
+    bool modulatorRunning (int modulator) const noexcept;
+    // True while a spectral mode's bank is not yet running at the stored resolution, or fading to it.
+    bool resolutionChangePending (BlendMode mode) const noexcept;
+    ModOverride resolveModOverride (int target, double phase) const noexcept;
+    void publishModulatorsIdle() noexcept;
+
+    // Read and written by other subsystems.
+    std::function<void (const juce::String&)> onStatusMessage;
+    std::function<void()> onStateApplied;
+    bool lastSectionUser = false;
+    juce::AudioProcessorValueTreeState apvts;
+    juce::AudioFormatManager formatManager;
+    juce::AudioBuffer<float> audio1Buffer, audio2Buffer;
+    std::atomic<int> playPosition { 0 };
+    std::atomic<bool> loopEnabled { true };
+    std::atomic<PlayMode> playMode { Stopped };
+    std::atomic<juce::int64> playedSamples { 0 };
+    std::atomic<ClipAudioCapture*> clipCapture { nullptr };
+    std::atomic<bool> clipCaptureInUse { false };
+    std::atomic<double> standaloneBpm { 120.0 };
+    int inputChannels = 1;
+    bool inputMutedByRoute = false;
+    bool stateRestored = false;
+    std::atomic<int> themeIndex { 3 };
+    std::atomic<float> spice { 50.0f };
+    std::atomic<float> inputLevel { 0.0f }, audio2Level { 0.0f }, outputLevel { 0.0f };
+    std::array<std::atomic<double>, kNumModulators> modPhase {};
+    std::array<std::atomic<float>, kNumModulators> liveModValue {};
+    std::array<std::atomic<bool>, kNumModulators> liveModActive {};
+    std::atomic<bool> tourMasterActive { false };
 
 private:
-    BlendProcessor engine;
+    // What the modulator clock hands to the chunk loop for one block.
+    struct ModulatorClock
+    {
+        RealtimeStepData mix;
+        std::array<double, kNumModulators> phase {};
+        std::array<double, kNumModulators> increment {};
+        std::array<bool, kNumModulators> running {};
+    };
+
+    static BusesProperties makeBusLayout();
+    float stored (const char* id) const noexcept;
+    const BlendModeEntry& currentRegistryEntry() const noexcept;
+    bool isStandalone() const noexcept;
+
+    void processBlockPlugin (juce::AudioBuffer<float>& buffer);
+    void finishBlock (juce::AudioBuffer<float>& output) noexcept;
+    juce::AudioBuffer<float> inputView (juce::AudioBuffer<float>& buffer);
+    void feedBypassDelay (const juce::AudioBuffer<float>& input);
+    double hostTempo() const noexcept;
+    void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                                 const ModulatorClock& clock, double tempo);
+    bool needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept;
+    void reportLatency (BlendMode mode);
+    int maximumLatencySamples() const noexcept;
+
+    // Seams for work that builds on this road.
+    ModulatorClock advanceModulatorClock (int numSamples) noexcept;
+    bool renderStandaloneBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyTourMasterIfNeeded (juce::AudioBuffer<float>& output) noexcept;
+    void captureClipAudio (ClipAudioCapture& capture, const juce::AudioBuffer<float>& output) noexcept;
+    void applyFirstPreset();
+
+    VocoderParams readVocoderParams() const noexcept;
+    FMParams readFMParams() const noexcept;
+    MathParams readMathParams() const noexcept;
+    SidechainParams readSidechainParams() const noexcept;
+    FreqSpliceParams readFreqSpliceParams() const noexcept;
+    AMParams readAMParams() const noexcept;
+    SpectralGateParams readSpectralGateParams() const noexcept;
+    PhaseSwapParams readPhaseSwapParams() const noexcept;
+    BinInterleaveParams readBinInterleaveParams() const noexcept;
+    ProbabilisticParams readProbabilisticParams() const noexcept;
+    WaveshapeParams readWaveshapeParams() const noexcept;
+    ScrubParams readScrubParams() const noexcept;
+    RelayParams readRelayParams() const noexcept;
+    FallingStarsParams readFallingStarsParams() const noexcept;
+    GranularParams readGranularParams() const noexcept;
+    DriveParams readDriveParams() const noexcept;
+    LeadParams readLeadParams() const noexcept;
+    DelayParams readDelayParams() const noexcept;
+    ResonatorParams readResonatorParams() const noexcept;
+    HelixParams readHelixParams() const noexcept;
+    AcidParams readAcidParams() const noexcept;
+    VowelParams readVowelParams() const noexcept;
+    CrushParams readCrushParams() const noexcept;
+    BandpassParams readBandpassParams() const noexcept;
+    LoopholeParams readLoopholeParams() const noexcept;
+    OutputMixParams readOutputMixParams() const noexcept;
+
+    BlendProcessor blendProcessor;
+    juce::AudioBuffer<float> scratchBuffer;
+    juce::SpinLock sourceLock;
+    double engineSampleRate = 44100.0;
+    std::array<std::array<std::atomic<float>, kNumSteps>, kNumModulators> steps {};
+    std::array<double, kNumModulators> freePhase {};
+    std::array<ModOverride, kNumModulators> modOverrides {};
+    int lastReportedLatency = 0;
+    juce::String hostTrackName;
+    mutable juce::SpinLock trackNameLock;
+    bool tourPrimed = false;
+    float tourEnvelope = 0.0f, tourGain = 1.0f, tourLimiter = 1.0f;
+
+    // Host bypass: the input delayed by the reported latency, so a bypassed track stays in time.
+    LatencyDelay bypassDelay;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)
 };
