@@ -225,7 +225,7 @@ struct BlendProcessor::ChainCoefficients
             highShelf = shelf (w * safeCorner (6000.0f, sampleRate), -3.0f * h, true);
             tubeDrive = 1.0f + 12.0f * h;
             tubeBias = 0.4f * h;
-            tubeBiasTanh = std::tanh (tubeBias);
+            tubeBiasTanh = fastTanh (tubeBias); // the same curve as the stage, so silence stays exactly silent
             tubeMakeup = 1.0f / (1.0f + 5.0f * h);
         }
 

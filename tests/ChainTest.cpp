@@ -320,3 +320,15 @@ TEST (ChainSound, CallSizeDoesNotChangeASteadyChain)
             ASSERT_EQ (out.getSample (1, i), reference.getSample (1, i)) << "block " << block << ", chunk " << chunk << ", sample " << i;
     }
 }
+
+TEST (ChainSound, SilenceStaysExactlySilentWithEveryStageWorking)
+{
+    const auto out = rig::renderMode (BlendMode::None, [] (BlendParams& p) {
+        p.output.heat = 100.0f;
+        p.output.fxLowCut = 300.0f;
+        p.output.fxHiCut = 3000.0f;
+        p.output.dynamics = 50.0f;
+        p.output.morph = 60.0f;
+    }, signals::silence (2, 1024));
+    EXPECT_EQ (signals::peak (out), 0.0f);
+}
