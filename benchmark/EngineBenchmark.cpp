@@ -140,26 +140,30 @@ namespace
 
     double realTimeMultiple (double nsPerSample) { return 1.0e9 / kRate / nsPerSample; }
 
-    // Required multiple of real time at defaults; the worst case needs half of it.
-    double targetFor (const ModeCase& mc)
+    struct Targets
     {
-        if (mc.mode == BlendMode::VocoderDistorted)
-            return 8.0; // held at 1024 bands: checked below against the worst case, which has them
-        const bool spectral = mc.mode == BlendMode::VocoderFFT || mc.mode == BlendMode::SpectralGate
-                              || mc.mode == BlendMode::PhaseSwap;
-        return spectral ? 50.0 : 100.0;
+        double defaults, worst; // required multiples of real time
+    };
+
+    // 100x at defaults, 50x for the short-time Fourier and band-bank modes, and half of that in the
+    // worst case; the Distorted Vocoder's worst case is its 1024-band setting, held to 8x.
+    Targets targetsFor (const ModeCase& mc)
+    {
+        const bool spectral = mc.mode == BlendMode::VocoderFFT || mc.mode == BlendMode::VocoderDistorted
+                              || mc.mode == BlendMode::SpectralGate || mc.mode == BlendMode::PhaseSwap;
+        if (! spectral)
+            return { 100.0, 50.0 };
+        return { 50.0, mc.mode == BlendMode::VocoderDistorted ? 8.0 : 25.0 };
     }
 
     void printRow (const ModeCase& mc, const char* chunking, const Cost& normal, const Cost& worst)
     {
-        const double target = targetFor (mc);
-        // The Distorted Vocoder's target is stated at 1024 bands, which only the worst case runs.
-        const double worstTarget = mc.mode == BlendMode::VocoderDistorted ? target : target / 2.0;
-        const bool ok = realTimeMultiple (normal.modeNs) >= target && realTimeMultiple (worst.modeNs) >= worstTarget;
+        const auto target = targetsFor (mc);
+        const bool ok = realTimeMultiple (normal.modeNs) >= target.defaults && realTimeMultiple (worst.modeNs) >= target.worst;
         std::printf ("%-20s %-6s | %8.1f %8.0fx %6.2f | %8.1f %8.0fx %6.2f | %5.0fx %5.0fx %s\n", mc.name.c_str(), chunking,
                      normal.modeNs, realTimeMultiple (normal.modeNs), normal.modeNs / normal.referenceNs,
                      worst.modeNs, realTimeMultiple (worst.modeNs), worst.modeNs / worst.referenceNs,
-                     target, worstTarget, ok ? "ok" : "SLOW");
+                     target.defaults, target.worst, ok ? "ok" : "SLOW");
     }
 }
 
