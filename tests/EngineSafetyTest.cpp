@@ -60,7 +60,7 @@ class EngineAllocation : public ::testing::TestWithParam<int> {};
 TEST_P (EngineAllocation, NoModeAllocatesWhileProcessing)
 {
     const int blockSize = GetParam();
-    for (const int chunkSize : { 0, 64 })
+    for (const int chunkSize : { 0, 64, 17 })
     {
         rig::Settings settings;
         settings.blockSize = blockSize;
