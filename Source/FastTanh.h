@@ -4,7 +4,8 @@
 
 // Hyperbolic tangent for per-sample soft clipping and saturation: the C library's tanhf dominates
 // the cost of the driven modes and of the output chain.
-// A 13/6 rational approximation, within 3e-7 of the exact value over the whole line.
+// A 13/6 rational approximation, within 4e-7 of the exact value over the whole line and never beyond +-1;
+// it vectorises.
 inline float fastTanh (float x) noexcept
 {
     constexpr float limit = 7.90531110f; // beyond this tanh rounds to +-1 in single precision

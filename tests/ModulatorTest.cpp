@@ -417,7 +417,7 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
         steps.set (3, s, s % 2 == 0 ? 0.5f : -0.5f);
     playHead.set (6, 8, 133, 12.0, true);
 
-    AllocationCounter counter;
+    allocations::ScopedCounter counter;
     OverrideSlots slots;
     for (int b = 0; b < 8; ++b)
     {
@@ -428,7 +428,7 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
     }
     modulators.publishModulatorsIdle (slots);
     modulators.modulatedValueForStep (3, 1.0f);
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.allocations(), 0);
 }
 
 TEST_F (ModulatorFixture, EveryDialSlotNamesAParameterOfTheLayout)

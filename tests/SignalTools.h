@@ -57,6 +57,18 @@ namespace signals
         return b;
     }
 
+    // Seeded noise peaking at 0 dBFS.
+    inline juce::AudioBuffer<float> fullScaleNoise (int channels, int samples, unsigned seed = 1)
+    {
+        return noise (channels, samples, 1.0f, seed);
+    }
+
+    // Seeded noise peaking at +12 dBFS (about 3.98), hotter than any sane input.
+    inline juce::AudioBuffer<float> hotNoise (int channels, int samples, unsigned seed = 1)
+    {
+        return noise (channels, samples, 3.9810717f, seed);
+    }
+
     inline float rms (const float* x, int n)
     {
         double sum = 0;
