@@ -64,6 +64,14 @@ namespace
         typename Case::Family family;
 
         DriveCrushLeadFamilies() { family.prepare (2, kRate, kBlock); }
+
+        // Renders right after a new prepare, in place or into outChannels separate channels.
+        template <typename Params>
+        juce::AudioBuffer<float> renderFresh (const juce::AudioBuffer<float>& input, const Params& p, int outChannels = -1)
+        {
+            family.prepare (2, kRate, kBlock);
+            return signals::renderFamily (family, input, p, kRate, kBlock, outChannels);
+        }
     };
 
     using Cases = ::testing::Types<DriveCase, CrushCase, LeadCase>;
@@ -109,11 +117,8 @@ TYPED_TEST (DriveCrushLeadFamilies, RenderRepeatsExactlyAfterANewPrepare)
     const auto input = signals::noise (2, 12000, 0.7f, 7);
     for (const auto& p : TypeParam::busySettings())
     {
-        this->family.prepare (2, kRate, kBlock);
-        const auto first = signals::renderFamily (this->family, input, p);
-        this->family.prepare (2, kRate, kBlock);
-        const auto second = signals::renderFamily (this->family, input, p);
-        EXPECT_TRUE (identical (first, second));
+        const auto first = this->renderFresh (input, p);
+        EXPECT_TRUE (identical (first, this->renderFresh (input, p)));
     }
 }
 
@@ -139,11 +144,8 @@ TYPED_TEST (DriveCrushLeadFamilies, InPlaceMatchesSeparateBuffers)
     const auto input = signals::noise (2, 6000, 0.6f, 3);
     for (const auto& p : TypeParam::busySettings())
     {
-        this->family.prepare (2, kRate, kBlock);
-        const auto inPlace = signals::renderFamily (this->family, input, p);
-        this->family.prepare (2, kRate, kBlock);
-        const auto separate = signals::renderFamily (this->family, input, p, kRate, kBlock, 2);
-        EXPECT_TRUE (identical (inPlace, separate));
+        const auto inPlace = this->renderFresh (input, p);
+        EXPECT_TRUE (identical (inPlace, this->renderFresh (input, p, 2)));
     }
 }
 
@@ -156,11 +158,8 @@ TYPED_TEST (DriveCrushLeadFamilies, MonoInputFeedsBothOutputs)
 
     for (const auto& p : TypeParam::busySettings())
     {
-        this->family.prepare (2, kRate, kBlock);
-        const auto fromMono = signals::renderFamily (this->family, mono, p, kRate, kBlock, 2);
-        this->family.prepare (2, kRate, kBlock);
-        const auto fromStereo = signals::renderFamily (this->family, dualMono, p);
-        EXPECT_TRUE (identical (fromMono, fromStereo));
+        const auto fromMono = this->renderFresh (mono, p, 2);
+        EXPECT_TRUE (identical (fromMono, this->renderFresh (dualMono, p)));
         EXPECT_GT (signals::rms (fromMono.getReadPointer (1), 6000), 1.0e-3f);
     }
 }
