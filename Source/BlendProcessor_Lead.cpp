@@ -199,6 +199,42 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
         reset();
 }
 
+// Runs a per-sample stage with per-channel state over the block, two channels side by side so
+// their dependency chains overlap. The states are copied into locals for the loop, where the
+// sample stores cannot alias them.
+template <typename Stage>
+void LeadFamily::forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage)
+{
+    const int numChannels = (int) block.getNumChannels(), numSamples = (int) block.getNumSamples();
+    int ch = 0;
+    for (; ch + 1 < numChannels; ch += 2)
+    {
+        auto first = channels[(size_t) ch], second = channels[(size_t) ch + 1];
+        float* a = block.getChannelPointer ((size_t) ch);
+        float* b = block.getChannelPointer ((size_t) ch + 1);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            a[i] = stage (a[i], first);
+            b[i] = stage (b[i], second);
+        }
+        channels[(size_t) ch] = first;
+        channels[(size_t) ch + 1] = second;
+    }
+    if (ch < numChannels)
+    {
+        auto last = channels[(size_t) ch];
+        float* a = block.getChannelPointer ((size_t) ch);
+        for (int i = 0; i < numSamples; ++i)
+            a[i] = stage (a[i], last);
+        channels[(size_t) ch] = last;
+    }
+}
+
+juce::dsp::AudioBlock<float> LeadFamily::workBlock (int numChannels, int numSamples)
+{
+    return juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) numSamples);
+}
+
 // "Comp": a gate that closes 6 dB below a drive-dependent threshold, make-up gain, and a limiter
 // that holds the made-up level near 0.7.
 void LeadFamily::applyDynamics (const Settings& s, int numChannels, int numSamples)
@@ -282,88 +318,48 @@ void LeadFamily::applyPreEmphasis (const Settings& s, int numChannels, int numSa
 {
     const Biquad lowCut = highPass (sampleRate, 80.0 + 40.0 * s.drive, 0.7071);
     const Biquad presence = peak (sampleRate, 950.0, 0.8, 3.0 + 5.0 * s.drive);
-    for (int ch = 0; ch < numChannels; ++ch)
+    forChannelPairs (workBlock (numChannels, numSamples), [&] (float x, ChannelState& c)
     {
-        // Filter states live in locals during the loop: the output stores could alias them.
-        auto c = channels[(size_t) ch];
-        float* x = work.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = presence.process (lowCut.process (x[i], c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
-        channels[(size_t) ch] = c;
-    }
+        return presence.process (lowCut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
+    });
 }
 
 // Two tanh stages at 4x: a biased one for even harmonics, then DC removal, a 6.5 kHz smoothing
-// pole, and a symmetric one.
+// pole, and a symmetric one. The curves run as block passes so they vectorise.
 void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
 {
-    using familytools::fastTanh;
     const float pre = gainFromDb (30.0f * s.drive + 8.0f);
-    const float bias = 0.25f * s.drive, biasTanh = fastTanh (bias);
+    const float bias = 0.25f * s.drive, biasTanh = familytools::fastTanh (bias);
     const float post = 1.5f + 4.5f * s.drive;
 
-    auto block = juce::dsp::AudioBlock<float> (work).getSubsetChannelBlock (0, (size_t) numChannels)
-                                                   .getSubBlock (0, (size_t) numSamples);
+    auto block = workBlock (numChannels, numSamples);
     auto up = oversampler->processSamplesUp (block);
     const int n = (int) up.getNumSamples();
-    float* x[2] = {};
-    ChannelState* c[2] = {};
 
-    // The two curves run as block passes around the recursive filters so they vectorise; the
-    // filters run two channels side by side so their dependency chains overlap.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        float* samples = up.getChannelPointer ((size_t) ch);
-        juce::FloatVectorOperations::multiply (samples, pre, n);
-        juce::FloatVectorOperations::add (samples, bias, n);
-        familytools::fastTanhBlock (samples, n);
-        juce::FloatVectorOperations::add (samples, -biasTanh, n);
-
-        const int slot = ch % 2;
-        x[slot] = samples;
-        c[slot] = &channels[(size_t) ch];
-        if (slot == 1)
-            smoothDriveStage<2> (x, c, n);
-        else if (ch == numChannels - 1)
-            smoothDriveStage<1> (x, c, n);
+        float* x = up.getChannelPointer ((size_t) ch);
+        juce::FloatVectorOperations::multiply (x, pre, n);
+        juce::FloatVectorOperations::add (x, bias, n);
+        familytools::fastTanhBlock (x, n);
+        juce::FloatVectorOperations::add (x, -biasTanh, n);
     }
 
+    forChannelPairs (up.getSubsetChannelBlock (0, (size_t) numChannels), [this] (float x, ChannelState& c)
+    {
+        c.driveDc = (c.driveDc + x - c.drivePrev) * driveDcCoef;
+        c.drivePrev = x;
+        c.driveLow += (c.driveDc - c.driveLow) * driveLowCoef;
+        return c.driveLow;
+    });
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        float* samples = up.getChannelPointer ((size_t) ch);
-        juce::FloatVectorOperations::multiply (samples, post, n);
-        familytools::fastTanhBlock (samples, n);
+        float* x = up.getChannelPointer ((size_t) ch);
+        juce::FloatVectorOperations::multiply (x, post, n);
+        familytools::fastTanhBlock (x, n);
     }
     oversampler->processSamplesDown (block);
-}
-
-// DC blocker and 6.5 kHz pole of the drive stage, for `count` channels at once.
-template <size_t count>
-void LeadFamily::smoothDriveStage (float* const* x, ChannelState* const* c, int numSamples) const noexcept
-{
-    float prev[count], dc[count], low[count];
-    for (size_t k = 0; k < count; ++k)
-    {
-        prev[k] = c[k]->drivePrev;
-        dc[k] = c[k]->driveDc;
-        low[k] = c[k]->driveLow;
-    }
-    for (int i = 0; i < numSamples; ++i)
-    {
-        for (size_t k = 0; k < count; ++k)
-        {
-            dc[k] = (dc[k] + x[k][i] - prev[k]) * driveDcCoef;
-            prev[k] = x[k][i];
-            low[k] += (dc[k] - low[k]) * driveLowCoef;
-            x[k][i] = low[k];
-        }
-    }
-    for (size_t k = 0; k < count; ++k)
-    {
-        c[k]->drivePrev = prev[k];
-        c[k]->driveDc = dc[k];
-        c[k]->driveLow = low[k];
-    }
 }
 
 void LeadFamily::applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate)
@@ -373,22 +369,16 @@ void LeadFamily::applyPostEq (const Settings& s, int numChannels, int numSamples
     const Biquad lowShelf = makeShelf (sampleRate, 350.0f, -tilt, false);
     const Biquad highShelf = makeShelf (sampleRate, 2500.0f, tilt, true);
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    forChannelPairs (workBlock (numChannels, numSamples), [&] (float x, ChannelState& c)
     {
-        auto c = channels[(size_t) ch];
-        float* x = work.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float y = highPass90.process (x[i] * level, c.highPass90.s1, c.highPass90.s2);
-            y = peak450.process (y, c.peak450.s1, c.peak450.s2);
-            y = peak2400.process (y, c.peak2400.s1, c.peak2400.s2);
-            y = lowPassA.process (y, c.lowPassA.s1, c.lowPassA.s2);
-            y = lowPassB.process (y, c.lowPassB.s1, c.lowPassB.s2);
-            y = lowShelf.process (y, c.lowShelf.s1, c.lowShelf.s2);
-            x[i] = highShelf.process (y, c.highShelf.s1, c.highShelf.s2);
-        }
-        channels[(size_t) ch] = c;
-    }
+        float y = highPass90.process (x * level, c.highPass90.s1, c.highPass90.s2);
+        y = peak450.process (y, c.peak450.s1, c.peak450.s2);
+        y = peak2400.process (y, c.peak2400.s1, c.peak2400.s2);
+        y = lowPassA.process (y, c.lowPassA.s1, c.lowPassA.s2);
+        y = lowPassB.process (y, c.lowPassB.s1, c.lowPassB.s2);
+        y = lowShelf.process (y, c.lowShelf.s1, c.lowShelf.s2);
+        return highShelf.process (y, c.highShelf.s1, c.highShelf.s2);
+    });
 }
 
 // Feeds the reverb with the signal above 250 Hz; returns how many channels carry reverb output.

@@ -57,9 +57,10 @@ private:
     void applyVibrato (const Settings& s, int numChannels, int numSamples, float sampleRate);
     void applyPreEmphasis (const Settings& s, int numChannels, int numSamples, double sampleRate);
     void applyDrive (const Settings& s, int numChannels, int numSamples);
-    template <size_t count>
-    void smoothDriveStage (float* const* x, ChannelState* const* c, int numSamples) const noexcept;
     void applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    template <typename Stage>
+    void forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage);
+    juce::dsp::AudioBlock<float> workBlock (int numChannels, int numSamples);
     int runReverbSend (const Settings& s, int numChannels, int numSamples);
     void updateEchoDelay (double tempo, double sampleRate, int numSamples);
     void mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int numChannels, int numSamples, int reverbChannels);
