@@ -161,14 +161,18 @@ void DriveFamily::reset()
     dcPrimed = false;
 }
 
-// A mode selected again starts from silence, so the tone and crush outputs go as well.
+// Everything, the tone and crush outputs included, so the next run starts from silence.
+void DriveFamily::clearAll()
+{
+    reset();
+    std::fill (channels.begin(), channels.end(), ChannelState {});
+}
+
 void DriveFamily::markStale()
 {
     if (stale)
         return;
-    reset();
-    for (auto& c : channels)
-        c.tone = c.crushHeld = 0.0f;
+    clearAll();
     stale = true;
 }
 
@@ -214,11 +218,7 @@ void DriveFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<flo
     }
 
     if (familytools::silenceIfNonFinite (out, numChannels, numSamples))
-    {
-        reset();
-        for (auto& c : channels)
-            c = ChannelState {};
-    }
+        clearAll();
 }
 
 template <typename Shaper>

@@ -27,6 +27,7 @@ private:
     };
     struct BlockSettings;
 
+    void clearAll();
     template <typename Shaper>
     void processBlock (const Shaper& shaper, const BlockSettings& s, const juce::AudioBuffer<float>& in,
                        juce::AudioBuffer<float>& out, int numChannels, int numSamples);
