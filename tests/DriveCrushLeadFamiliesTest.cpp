@@ -88,14 +88,19 @@ namespace
     }
 }
 
-TYPED_TEST (DriveCrushLeadFamilies, StayFiniteAndBoundedOnLoudNoise)
+TYPED_TEST (DriveCrushLeadFamilies, StayFiniteAndBoundedOnLoudNoiseAtEveryRate)
 {
     const auto loud = signals::noise (2, 24000, 4.0f); // +12 dBFS
-    for (const auto& p : TypeParam::busySettings())
+    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
-        const auto out = signals::renderFamily (this->family, loud, p);
-        EXPECT_TRUE (signals::allFinite (out));
-        EXPECT_LT (signals::peak (out), 20.0f);
+        for (const auto& p : TypeParam::busySettings())
+        {
+            this->family.prepare (2, rate, kBlock);
+            const auto out = signals::renderFamily (this->family, loud, p, rate, kBlock);
+            EXPECT_TRUE (signals::allFinite (out)) << rate;
+            EXPECT_LT (signals::peak (out), 20.0f) << rate;
+            EXPECT_GT (signals::rms (out.getReadPointer (0), 24000), 0.01f) << rate;
+        }
     }
 }
 
