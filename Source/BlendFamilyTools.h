@@ -107,11 +107,13 @@ namespace familytools
         return tanhRational (std::min (std::max (x, -kTanhLimit), kTanhLimit));
     }
 
-    // fastTanh over a block in place, a fraction of the library call's cost. The clamp runs as its
-    // own vector pass: inside the loop the compiler would branch on it and stop vectorising.
-    inline void fastTanhBlock (float* x, int numSamples) noexcept
+    // tanh (gain x + offset) over a block in place, a fraction of the library call's cost. The
+    // clamp runs as its own pass: inside the rational loop the compiler would branch on it and
+    // stop vectorising.
+    inline void fastTanhBlock (float* x, int numSamples, float gain = 1.0f, float offset = 0.0f) noexcept
     {
-        juce::FloatVectorOperations::clip (x, x, -kTanhLimit, kTanhLimit, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = std::min (std::max (x[i] * gain + offset, -kTanhLimit), kTanhLimit);
         for (int i = 0; i < numSamples; ++i)
             x[i] = tanhRational (x[i]);
     }

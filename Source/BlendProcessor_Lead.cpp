@@ -339,9 +339,7 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = up.getChannelPointer ((size_t) ch);
-        juce::FloatVectorOperations::multiply (x, pre, n);
-        juce::FloatVectorOperations::add (x, bias, n);
-        familytools::fastTanhBlock (x, n);
+        familytools::fastTanhBlock (x, n, pre, bias);
         juce::FloatVectorOperations::add (x, -biasTanh, n);
     }
 
@@ -354,11 +352,7 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
     });
 
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        float* x = up.getChannelPointer ((size_t) ch);
-        juce::FloatVectorOperations::multiply (x, post, n);
-        familytools::fastTanhBlock (x, n);
-    }
+        familytools::fastTanhBlock (up.getChannelPointer ((size_t) ch), n, post);
     oversampler->processSamplesDown (block);
 }
 
