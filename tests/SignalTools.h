@@ -3,6 +3,7 @@
 // Test signals and measurements shared by the engine's sound checks.
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "BlendProcessor.h"
 
 #include <cmath>
 #include <random>
@@ -96,4 +97,41 @@ namespace signals
     }
 
     inline float toDb (float gain) { return 20.0f * std::log10 (std::max (gain, 1.0e-12f)); }
+
+    // Output chain settings that leave a mode's own sound alone: fully wet, filters open, no heat,
+    // dynamics, clip drive or gain.
+    inline BlendParams neutralChain (BlendParams p = {})
+    {
+        p.output.morph = 100;
+        p.output.fxLowCut = 20;
+        p.output.fxHiCut = 20000;
+        p.output.heat = 0;
+        p.output.dynamics = 0;
+        p.output.clipCeilingDb = 0;
+        p.output.outputVolDb = 0;
+        return p;
+    }
+
+    // Runs the buffer through the engine in place, block by block, as the processor does.
+    inline void renderInPlace (BlendProcessor& engine, BlendMode mode, juce::AudioBuffer<float>& buffer,
+                               double sampleRate, const BlendParams& params, int blockSize)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            std::min (blockSize, buffer.getNumSamples() - start));
+            engine.processRealtime (mode, block, block, block, block, sampleRate, params);
+        }
+    }
+
+    // Index of the largest magnitude of one channel within from..to (exclusive).
+    inline int peakIndex (const juce::AudioBuffer<float>& b, int channel, int from, int to)
+    {
+        const float* x = b.getReadPointer (channel);
+        int best = from;
+        for (int i = from; i < to; ++i)
+            if (std::abs (x[i]) > std::abs (x[best]))
+                best = i;
+        return best;
+    }
 }
