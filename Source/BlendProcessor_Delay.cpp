@@ -5,19 +5,7 @@
 
 namespace
 {
-    constexpr float kMaxSeconds = 1.2f;
-
-    juce::Reverb::Parameters delayReverbSettings()
-    {
-        juce::Reverb::Parameters p;
-        p.roomSize = 0.62f;
-        p.damping = 0.45f;
-        p.wetLevel = 1.0f;
-        p.dryLevel = 0.0f;
-        p.width = 1.0f;
-        p.freezeMode = 0.0f;
-        return p;
-    }
+    constexpr double kMaxSeconds = 1.2;
 
     // Negative tone darkens the loop (low-pass down to 800 Hz), positive thins it (high-pass up to 1200 Hz).
     timemode::EchoShape echoShape (const DelayParams& p, double sampleRate)
@@ -37,7 +25,7 @@ namespace
 void DelayFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
 {
     const int ringLength = (int) std::ceil (kMaxSeconds * sampleRate) + std::max (maxBlockSize, 1) + 8;
-    loop.prepare (numChannels, ringLength, sampleRate, maxBlockSize, delayReverbSettings());
+    loop.prepare (numChannels, ringLength, sampleRate, maxBlockSize, timemode::echoReverbSettings (0.62f, 0.45f));
     timeCoef = timemode::coefficientForTime (0.025, sampleRate);
     timeSmoothed = -1.0f;
     stale = true;

@@ -5,26 +5,15 @@
 
 namespace
 {
-    constexpr float kMaxSeconds = 1.2f;
+    constexpr double kMaxSeconds = 1.2;
 
-    juce::Reverb::Parameters helixReverbSettings()
-    {
-        juce::Reverb::Parameters p;
-        p.roomSize = 0.8f;
-        p.damping = 0.35f;
-        p.wetLevel = 1.0f;
-        p.dryLevel = 0.0f;
-        p.width = 1.0f;
-        p.freezeMode = 0.0f;
-        return p;
-    }
 }
 
 void HelixFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
 {
     window = std::max (16, (int) std::ceil (0.06 * sampleRate));
     const int ringLength = window + std::max (maxBlockSize, 1) + (int) std::ceil (kMaxSeconds * sampleRate) + 8;
-    loop.prepare (numChannels, ringLength, sampleRate, maxBlockSize, helixReverbSettings());
+    loop.prepare (numChannels, ringLength, sampleRate, maxBlockSize, timemode::echoReverbSettings (0.8f, 0.35f));
     timeCoef = timemode::coefficientForTime (0.03, sampleRate);
     lowCoef = timemode::coefficientAt (6500.0f, sampleRate);
     highCoef = timemode::coefficientAt (70.0f, sampleRate);

@@ -123,6 +123,19 @@ namespace timemode
         }
     };
 
+    // A fully wet, full-width reverb of the given room for the echo send.
+    inline juce::Reverb::Parameters echoReverbSettings (float roomSize, float damping) noexcept
+    {
+        juce::Reverb::Parameters p;
+        p.roomSize = roomSize;
+        p.damping = damping;
+        p.wetLevel = 1.0f;
+        p.dryLevel = 0.0f;
+        p.width = 1.0f;
+        p.freezeMode = 0.0f;
+        return p;
+    }
+
     // The reverb on the echoes: a high-passed send per channel, reverberated after the block and added
     // to the output. Whether it runs is decided per call; switching it on starts from an empty tail.
     class EchoReverb

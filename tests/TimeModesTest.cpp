@@ -36,6 +36,16 @@ namespace
         }
     }
 
+    // Renders the Scrub family over a whole buffer, one channel at a time per block as the engine calls it.
+    void renderScrub (ScrubFamily& scrub, const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out,
+                      const ScrubParams& params, double sampleRate = kRate)
+    {
+        for (int start = 0; start < in.getNumSamples(); start += kBlock)
+            for (int c = 0; c < out.getNumChannels(); ++c)
+                scrub.run (c, in.getReadPointer (c) + start, in.getReadPointer (c) + start, out.getWritePointer (c) + start,
+                           std::min (kBlock, in.getNumSamples() - start), sampleRate, params);
+    }
+
     juce::AudioBuffer<float> burst (int channels, int samples, double hz, double seconds)
     {
         auto b = signals::sine (channels, samples, hz, kRate, kQuiet);
@@ -207,12 +217,7 @@ TEST (ScrubMode, ScaleZeroBiasZeroIsAPureDelayOfItsLatency)
         params.scrubBias = 0;
         const auto in = signals::noise (1, 4 * latency, kQuiet);
         auto out = in;
-        for (int start = 0; start < out.getNumSamples(); start += kBlock)
-        {
-            float* x = out.getWritePointer (0) + start;
-            const int n = std::min (kBlock, out.getNumSamples() - start);
-            scrub.run (0, x, x, x, n, rate, params);
-        }
+        renderScrub (scrub, out, out, params, rate);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_EQ (out.getSample (0, i), i < latency ? 0.0f : in.getSample (0, i - latency)) << rate << " Hz, sample " << i;
     }
@@ -244,11 +249,7 @@ TEST (ScrubMode, BiasWrapsTheReadPointSmoothly)
         ScrubFamily scrub;
         scrub.prepare (1, kRate, kBlock);
         auto out = signals::sine (1, samplesFor (1.0), 200.0, kRate, 0.5f);
-        for (int start = 0; start < out.getNumSamples(); start += kBlock)
-        {
-            float* x = out.getWritePointer (0) + start;
-            scrub.run (0, x, x, x, std::min (kBlock, out.getNumSamples() - start), kRate, params);
-        }
+        renderScrub (scrub, out, out, params);
         // The read point moves at most 3 samples per sample, so a 200 Hz sine changes by less than
         // 0.5 x 2 pi x 600 / rate per sample; a wrap without a crossfade would jump far more.
         const float limit = 0.5f * (float) (signals::kTwoPi * 600.0 / kRate) * 1.5f;
@@ -292,16 +293,8 @@ namespace
                 { "Resonator", prepareAll (resonator), markAll (resonator),
                   [this] (auto& in, auto& out, auto& p) { renderFamily (resonator, in, out, p.resonator); } },
                 { "Scrub", prepareAll (scrub), markAll (scrub),
-                  [this] (auto& in, auto& out, auto& p) { renderScrub (in, out, p.scrub); } },
+                  [this] (auto& in, auto& out, auto& p) { renderScrub (scrub, in, out, p.scrub); } },
             };
-        }
-
-        void renderScrub (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, const ScrubParams& p)
-        {
-            for (int start = 0; start < in.getNumSamples(); start += kBlock)
-                for (int c = 0; c < out.getNumChannels(); ++c)
-                    scrub.run (c, in.getReadPointer (c) + start, in.getReadPointer (c) + start, out.getWritePointer (c) + start,
-                               std::min (kBlock, in.getNumSamples() - start), kRate, p);
         }
     };
 
