@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "SignalTools.h"
 #include "BlendProcessor.h"
+#include "TimeModeParts.h"
 
 #include <functional>
 
@@ -397,5 +398,51 @@ TEST (DelayHelixResonatorScrub, NonFiniteInputAndDialsLeaveTheOutputFinite)
         family.render (later, later, loudSettings());
         EXPECT_TRUE (signals::allFinite (later)) << family.name;
         EXPECT_GT (signals::peak (later), 0.1f * kQuiet) << family.name;
+    }
+}
+
+TEST (DelayHelixResonatorScrub, HistoryRingReadsStayInsideTheRing)
+{
+    // Eight slots holding 1..11 after eleven pushes: slot k holds the newest value written there.
+    timemode::HistoryRing ring;
+    ring.prepare (8);
+    for (int v = 1; v <= 11; ++v)
+        ring.push ((float) v);
+
+    struct Case { float delay; float expected; };
+    const Case cases[] = {
+        { 1.0f, 11.0f },       // the newest sample
+        { 3.0f, 9.0f },        // behind the head, wrapping below slot 0
+        { 2.5f, 9.5f },        // a fraction blends the two neighbours
+        { 7.0f, 5.0f },        // the oldest whole distance
+        { 7.75f, 5.0f },       // beyond the ring: held at the oldest
+        { 1.0e9f, 5.0f },
+        { 0.25f, 11.0f },      // closer than one sample: the newest
+        { -40.0f, 11.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 11.0f },
+    };
+    for (const auto& test : cases)
+        EXPECT_FLOAT_EQ (ring.readBehind (test.delay), test.expected) << test.delay;
+}
+
+TEST (DelayHelixResonatorScrub, ExtremeDialsAtLowAndHighRatesStayFinite)
+{
+    BlendParams extreme;
+    extreme.delay = { 20, 110, 100, 100, 100 };
+    extreme.helix = { 20, 95, -24, 100, 100 };
+    extreme.resonator = { 96, 100, 100, 0, 100 };
+    extreme.scrub = { 200, -100, 100 };
+    for (const double rate : { 8000.0, 192000.0 })
+    {
+        for (const BlendMode mode : { BlendMode::Delay, BlendMode::Helix, BlendMode::Resonator, BlendMode::Scrub })
+        {
+            BlendProcessor engine;
+            engine.prepare (2, 64, rate, extreme);
+            auto out = signals::noise (2, (int) (0.4 * rate), 1.0f);
+            for (const int block : { 1, 64, 7 })
+                signals::renderInPlace (engine, mode, out, rate, extreme, block);
+            EXPECT_TRUE (signals::allFinite (out)) << rate << " Hz, mode " << (int) mode;
+            EXPECT_LE (signals::peak (out), 1.0f) << rate << " Hz, mode " << (int) mode;
+        }
     }
 }
