@@ -6,7 +6,6 @@
 namespace
 {
     constexpr double kMaxSeconds = 1.2;
-
 }
 
 void HelixFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)

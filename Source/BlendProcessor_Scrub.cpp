@@ -15,8 +15,8 @@ struct ScrubFamily::Settings
     {
         const ScrubParams defaults;
         const double smoothingMs = std::pow (200.0, timemode::dialValue (p.scrubSmoothing, 0.0f, 100.0f, defaults.scrubSmoothing) * 0.01);
-        attack = std::exp (-1.0 / (std::max (0.25 * smoothingMs, 0.5) * 0.001 * sampleRate));
-        release = std::exp (-1.0 / (smoothingMs * 0.001 * sampleRate));
+        attack = (float) std::exp (-1.0 / (std::max (0.25 * smoothingMs, 0.5) * 0.001 * sampleRate));
+        release = (float) std::exp (-1.0 / (smoothingMs * 0.001 * sampleRate));
         depth = timemode::dialValue (p.scrubScale, 0.0f, 200.0f, defaults.scrubScale) * 0.01 * 0.12 * sampleRate;
         rate = timemode::dialValue (p.scrubBias, -100.0f, 100.0f, defaults.scrubBias) * 0.01 * 2.0;
         fade = std::max (0.01 * sampleRate, 1.0);
