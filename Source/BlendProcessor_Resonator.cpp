@@ -6,6 +6,7 @@
 namespace
 {
     constexpr double kLowestPitchHz = 32.70319366455078; // MIDI note 24, the lowest "Pitch"
+    constexpr float kSpreadCents = 10.0f;                 // detune of each channel at full "Spread"
 
     // The loop's two filters at the angular frequency w: the one-pole low-pass y += (x - y) a, and the
     // high-pass formed by x minus a one-pole low-pass with coefficient h.
@@ -24,14 +25,18 @@ namespace
         }
 
         double gain;         // magnitude through both filters
-        double delaySamples; // their phase delay (the high-pass leads, so it shortens it)
+        double delaySamples; // their phase delay; the high-pass's lead makes it smaller, negative at low pitches
     };
 }
 
 void ResonatorFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
 {
+    // The longest loop: the lowest pitch, detuned down by the spread, lengthened by the high-pass's lead.
     blockCapacity = std::max (maxBlockSize, 1);
-    const int ringLength = (int) std::ceil (sampleRate / kLowestPitchHz) + blockCapacity + 8;
+    highCoef = timemode::coefficientAt (12.0f, sampleRate);
+    const double lowestHz = kLowestPitchHz * std::exp2 (-kSpreadCents / 1200.0);
+    const LoopResponse highPassOnly (1.0, highCoef, 2.0 * juce::MathConstants<double>::pi * lowestHz / sampleRate);
+    const int ringLength = (int) std::ceil (sampleRate / lowestHz - highPassOnly.delaySamples) + blockCapacity + 8;
     channels.resize ((size_t) numChannels);
     for (auto& channel : channels)
     {
@@ -39,7 +44,6 @@ void ResonatorFamily::prepare (int numChannels, double sampleRate, int maxBlockS
         channel.ring.prepare (ringLength);
     }
     smoothCoef = timemode::coefficientForTime (0.006, sampleRate);
-    highCoef = timemode::coefficientAt (12.0f, sampleRate);
     stale = true;
 }
 
@@ -71,7 +75,7 @@ void ResonatorFamily::tuneChannels (int numChannels, int numSamples, double samp
     for (int c = 0; c < numChannels; ++c)
     {
         auto& channel = channels[(size_t) c];
-        const float cents = numChannels == 1 ? 0.0f : (c % 2 == 0 ? -10.0f : 10.0f) * spread;
+        const float cents = numChannels == 1 ? 0.0f : (c % 2 == 0 ? -kSpreadCents : kSpreadCents) * spread;
         const double hz = pitchHz * std::exp2 (cents / 1200.0f);
         const LoopResponse loop (lowCoef, highCoef, 2.0 * juce::MathConstants<double>::pi * hz / sampleRate);
         // One trip round the loop takes a period and must lose 60 dB / (ring-out time x pitch).

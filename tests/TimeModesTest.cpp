@@ -145,16 +145,18 @@ TEST (HelixMode, EachRepeatIsShiftedByThePitchDial)
 
 TEST (ResonatorMode, PeaksAtItsPitch)
 {
-    for (const float note : { 33.0f, 45.0f, 57.0f, 69.0f, 81.0f })
+    // Full spread detunes the left channel 10 cents down and the right one 10 cents up.
+    for (const float note : { 24.0f, 33.0f, 45.0f, 57.0f, 69.0f, 81.0f })
     {
         auto params = signals::neutralChain();
         params.resonator.rsnPitch = note;
+        params.resonator.rsnSpread = 100;
         const int length = samplesFor (0.3);
         const auto out = renderEngine (BlendMode::Resonator, signals::impulse (2, length, kQuiet), params);
-        const double pitchHz = 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
 
         for (int c = 0; c < 2; ++c)
         {
+            const double pitchHz = 440.0 * std::pow (2.0, (note - 69.0) / 12.0 + (c == 0 ? -10.0 : 10.0) / 1200.0);
             // Coarse scan of +-10 % in 1 % steps, then a fine one in 0.1 % steps around the best.
             auto loudest = [&] (double centre, double step, int steps)
             {
