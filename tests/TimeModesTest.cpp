@@ -22,6 +22,12 @@ namespace
         return input;
     }
 
+    // A view of samples start..start + n of every channel, as the processor hands blocks to the engine.
+    juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& b, int start, int n)
+    {
+        return { const_cast<float* const*> (b.getArrayOfReadPointers()), b.getNumChannels(), start, n };
+    }
+
     // Renders a block family over a whole buffer in blocks; `in` and `out` may be the same buffer.
     template <typename Family, typename Params>
     void renderFamily (Family& family, const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out,
@@ -30,10 +36,8 @@ namespace
         for (int start = 0; start < in.getNumSamples(); start += blockSize)
         {
             const int n = std::min (blockSize, in.getNumSamples() - start);
-            const juce::AudioBuffer<float> inBlock (const_cast<float* const*> (in.getArrayOfReadPointers()),
-                                                    in.getNumChannels(), start, n);
-            juce::AudioBuffer<float> outBlock (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-            family.run (inBlock, outBlock, n, sampleRate, params);
+            auto outBlock = slice (out, start, n);
+            family.run (slice (in, start, n), outBlock, n, sampleRate, params);
         }
     }
 
@@ -98,7 +102,7 @@ TEST (DelayMode, OverUnityFeedbackStaysBoundedUnderFullScaleNoise)
         juce::AudioBuffer<float> out (2, block);
         for (int b = 0; b < (int) (60.0 * rate) / block; ++b)
         {
-            const juce::AudioBuffer<float> in (const_cast<float* const*> (noise.getArrayOfReadPointers()), 2, (b % 12) * block, block);
+            const auto in = slice (noise, (b % 12) * block, block);
             renderFamily (delay, in, out, params, block, rate);
             finite = finite && signals::allFinite (out);
             for (int c = 0; c < 2; ++c)
@@ -109,6 +113,54 @@ TEST (DelayMode, OverUnityFeedbackStaysBoundedUnderFullScaleNoise)
         EXPECT_LE (loudestEcho, test.bound) << "space " << test.space;
         EXPECT_GT (loudestEcho, 0.5f) << "space " << test.space;
     }
+}
+
+TEST (DelayMode, TimeChangesGlideWithoutJumps)
+{
+    // A 100 Hz sine echoed once; Time jumps from 20 to 1200 ms. The read point may slide at most half a
+    // sample per sample, so the echo bends down in pitch (to 50 Hz at most) but never steps.
+    DelayParams params;
+    params.dlyTime = 20;
+    params.dlyFeedback = 0;
+    params.dlyDrive = 0;
+    params.dlyTone = 0;
+    params.dlySpace = 0;
+    DelayFamily delay;
+    delay.prepare (1, kRate, kBlock);
+    const auto in = signals::sine (1, samplesFor (1.5), 100.0, kRate, kQuiet);
+    auto out = signals::silence (1, in.getNumSamples());
+    const int change = samplesFor (0.5);
+    auto beforeOut = slice (out, 0, change);
+    renderFamily (delay, slice (in, 0, change), beforeOut, params);
+    params.dlyTime = 1200;
+    auto afterOut = slice (out, change, in.getNumSamples() - change);
+    renderFamily (delay, slice (in, change, in.getNumSamples() - change), afterOut, params);
+
+    float steepest = 0.0f;
+    for (int i = samplesFor (0.1); i < out.getNumSamples(); ++i)
+    {
+        const float echo = out.getSample (0, i) - in.getSample (0, i), previous = out.getSample (0, i - 1) - in.getSample (0, i - 1);
+        steepest = std::max (steepest, std::abs (echo - previous));
+    }
+    EXPECT_LT (steepest, 1.1f * kQuiet * (float) (signals::kTwoPi * 100.0 / kRate));
+    EXPECT_GT (steepest, 0.9f * kQuiet * (float) (signals::kTwoPi * 100.0 / kRate));
+}
+
+TEST (DelayMode, SpaceAtATenthOfAPercentAddsNoReverb)
+{
+    std::vector<juce::AudioBuffer<float>> renders;
+    for (const float space : { 0.0f, 0.1f, 0.2f })
+    {
+        DelayParams params;
+        params.dlySpace = space;
+        DelayFamily delay;
+        delay.prepare (2, kRate, kBlock);
+        renders.push_back (signals::noise (2, samplesFor (0.5), kQuiet));
+        renderFamily (delay, renders.back(), renders.back(), params);
+    }
+    const int bytes = (int) sizeof (float) * renders[0].getNumSamples();
+    EXPECT_EQ (std::memcmp (renders[0].getReadPointer (0), renders[1].getReadPointer (0), (size_t) bytes), 0);
+    EXPECT_NE (std::memcmp (renders[0].getReadPointer (0), renders[2].getReadPointer (0), (size_t) bytes), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------
