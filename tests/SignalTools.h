@@ -5,8 +5,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "BlendProcessor.h"
 
-#include "BlendProcessor.h"
-
 #include <cmath>
 #include <random>
 
@@ -201,5 +199,16 @@ namespace signals
         juce::AudioBuffer<float> out = input;
         renderInPlace (engine, mode, out, params, sampleRate, blockSize);
         return out;
+    }
+
+    // Index of the largest magnitude of one channel within from..to (exclusive).
+    inline int peakIndex (const juce::AudioBuffer<float>& b, int channel, int from, int to)
+    {
+        const float* x = b.getReadPointer (channel);
+        int best = from;
+        for (int i = from; i < to; ++i)
+            if (std::abs (x[i]) > std::abs (x[best]))
+                best = i;
+        return best;
     }
 }
