@@ -281,13 +281,13 @@ TEST_F (FactoryData, HelpHasALineForEveryKeyTheViewAsks)
     const std::set<juce::String> silentKeys { "action.editModulator", "action.editMixModulator" };
     for (const auto& key : keys)
     {
-        if (key == "_comment")
-            continue;
         const auto& value = help[juce::Identifier (key)];
         ASSERT_TRUE (value.isString()) << key;
         const auto line = value.toString();
         EXPECT_LE (line.length(), 80) << key;
         EXPECT_FALSE (line.containsAnyOf ("\r\n\t")) << key;
+        if (key == "_comment")
+            continue;
         if (silentKeys.count (key) > 0)
         {
             EXPECT_TRUE (line.isEmpty()) << key;
