@@ -44,12 +44,10 @@ namespace
         return -1;
     }
 
-    // The per-modulator stem a view uses as the help key of any of the twelve copies of a dial.
+    // The help key of a dial: a per-modulator dial uses the first modulator's id for all twelve copies.
     juce::String helpKeyOf (const juce::String& paramId)
     {
-        for (const auto* table : { &ParamIDs::modSyncFor, &ParamIDs::modRateFor, &ParamIDs::smoothingFor,
-                                   &ParamIDs::modDepthFor, &ParamIDs::seqEnabledFor, &ParamIDs::seqBarsFor,
-                                   &ParamIDs::seqDivFor })
+        for (const auto* table : { &ParamIDs::modRateFor, &ParamIDs::smoothingFor, &ParamIDs::modDepthFor })
             for (const auto* id : *table)
                 if (paramId == id)
                     return (*table)[0];
