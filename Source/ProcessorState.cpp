@@ -189,16 +189,27 @@ namespace
         }
     }
 
-    // A value that is not a finite number would become a NaN parameter: such an entry is dropped,
-    // so its parameter keeps its current value.
-    void dropNonFiniteValues (juce::ValueTree& tree)
+    // The parameter tree would give a parameter without an entry its default, and a value that is
+    // not a finite number would make it NaN: both get an entry holding the current value instead.
+    void keepCurrentValuesWhereUnusable (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
     {
-        for (int i = tree.getNumChildren(); --i >= 0;)
+        for (auto* parameter : apvts.processor.getParameters())
         {
-            const auto child = tree.getChild (i);
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                continue;
+            const auto& id = ranged->getParameterID();
+            auto entry = tree.getChildWithProperty (idKey, id);
             double number = 0.0;
-            if (child.hasProperty (valueKey) && ! finiteNumber (child.getProperty (valueKey), number))
-                tree.removeChild (i, nullptr);
+            if (entry.isValid() && (! entry.hasProperty (valueKey) || finiteNumber (entry.getProperty (valueKey), number)))
+                continue;
+            if (! entry.isValid())
+            {
+                entry = juce::ValueTree (paramTag);
+                entry.setProperty (idKey, id, nullptr);
+                tree.appendChild (entry, nullptr);
+            }
+            entry.setProperty (valueKey, apvts.getRawParameterValue (id)->load(), nullptr);
         }
     }
 
@@ -274,7 +285,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         removeChildrenNamed (tree, tag);
 
     upgradeParameters (apvts, tree);
-    dropNonFiniteValues (tree);
+    keepCurrentValuesWhereUnusable (apvts, tree);
     apvts.replaceState (tree);
 
     // A saved mode name wins over a saved index, which older layouts numbered differently.
