@@ -228,8 +228,8 @@ namespace
         {
             const int comma = text.indexOfChar (start, ',');
             const auto piece = comma < 0 ? text.substring (start) : text.substring (start, comma);
-            // Non-finite pieces read as 0 through the step store.
-            processor.setStepValue (target, step, juce::jlimit (-1.0f, 1.0f, piece.getFloatValue()));
+            // The step store clamps to -1..1 and reads a non-finite piece ("nan", "inf") as 0.
+            processor.setStepValue (target, step, piece.getFloatValue());
             if (comma < 0)
                 break;
             start = comma + 1;
