@@ -79,14 +79,14 @@ juce::String PresetManager::generatePresetId()
 
 bool PresetManager::parsePresetList (const juce::String& text, juce::var& items)
 {
-    items = juce::var (juce::Array<juce::var>());
     if (text.trim().isEmpty())
+    {
+        items = juce::var (juce::Array<juce::var>());
         return true;
+    }
     const auto parsed = juce::JSON::parse (text);
-    if (parsed.isArray())
-        items = parsed;
-    else if (parsed.isObject())
-        items = parsed.getProperty ("presets", {});
+    // A bare array is a list too (an array also counts as an object to the framework).
+    items = parsed.isArray() || ! parsed.isObject() ? parsed : parsed.getProperty ("presets", {});
     return items.isArray();
 }
 
@@ -102,7 +102,7 @@ void PresetManager::appendParsed (const juce::var& items, bool isSystem, std::ve
         return;
     for (const auto& item : *items.getArray())
     {
-        if (! item.isObject())
+        if (item.getDynamicObject() == nullptr)
             continue;
         const auto name = item.getProperty ("name", {}).toString();
         if (name.isEmpty())
