@@ -3,6 +3,8 @@
 #include "BinaryData.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
     juce::File applicationDataFolder()
