@@ -119,7 +119,7 @@ juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 //==============================================================================
 float KorvaneAudioProcessor::stored (const char* id) const noexcept
 {
-    auto* value = apvts.getRawParameterValue (id);
+    auto* value = rawParameters.find (id);
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 

@@ -8,6 +8,7 @@
 
 #include "BlendParams.h"
 #include "BlendProcessor.h"
+#include "RawParameterTable.h"
 #include "LatencyDelay.h"
 #include "ParameterLayout.h"
 #include "PresetManager.h"
@@ -167,6 +168,7 @@ private:
     LoopholeParams readLoopholeParams() const noexcept;
     OutputMixParams readOutputMixParams() const noexcept;
 
+    RawParameterTable rawParameters { apvts };
     BlendProcessor blendProcessor;
     juce::AudioBuffer<float> scratchBuffer;
     juce::SpinLock sourceLock;
