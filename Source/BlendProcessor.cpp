@@ -1,9 +1,16 @@
 #include "BlendProcessor.h"
 
+#include "FastTanh.h"
 #include "StepPattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Dispatch switches name only the modes they handle; every other mode takes the default on purpose.
+#pragma GCC diagnostic ignored "-Wswitch-enum"
 
 namespace
 {
@@ -57,6 +64,32 @@ namespace
         return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
     }
 
+    // Retired engine modes have no routine of their own: like None, they pass input A through.
+    BlendMode routedMode (BlendMode mode) noexcept
+    {
+        switch (mode)
+        {
+            case BlendMode::VocoderClassic:
+            case BlendMode::Sidechain:
+            case BlendMode::AmplitudeFollow:
+            case BlendMode::FreqSplice:
+            case BlendMode::AM:
+            case BlendMode::FM:
+            case BlendMode::BinInterleave:
+            case BlendMode::Probabilistic:
+            case BlendMode::DriveHard:
+            case BlendMode::Loophole:
+                return BlendMode::None;
+            default:
+                return (int) mode < 0 || (int) mode > (int) BlendMode::Loophole ? BlendMode::None : mode;
+        }
+    }
+
+    bool isDriveMode (BlendMode mode) noexcept
+    {
+        return (int) mode >= (int) BlendMode::DriveSoft && (int) mode <= (int) BlendMode::DriveGrowl;
+    }
+
     bool isWholeBlockMode (BlendMode mode) noexcept
     {
         const int m = (int) mode;
@@ -70,17 +103,67 @@ namespace
             || mode == BlendMode::SpectralGate || mode == BlendMode::PhaseSwap;
     }
 
-    // Replaces non-finite samples by silence; true when any was found.
-    bool scrubNonFinite (float* samples, int numSamples) noexcept
+    // True when any sample is NaN or infinite. Works on the bit patterns so it vectorises: a float
+    // is finite exactly when its magnitude bits lie below those of infinity.
+    bool hasNonFinite (const float* samples, int numSamples) noexcept
     {
-        bool found = false;
+        uint32_t largest = 0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            largest = std::max (largest, bits & 0x7fffffffu);
+        }
+        return largest >= 0x7f800000u;
+    }
+
+    // Replaces NaN and infinite samples by silence; true when any was found.
+    bool zeroNonFinite (float* samples, int numSamples) noexcept
+    {
+        if (! hasNonFinite (samples, numSamples))
+            return false;
         for (int i = 0; i < numSamples; ++i)
             if (! std::isfinite (samples[i]))
-            {
                 samples[i] = 0.0f;
-                found = true;
-            }
-        return found;
+        return true;
+    }
+
+    // Settings reach the engine from the host; a NaN or infinity there falls back to the default
+    // instead of poisoning the filters and the mix ramps.
+    OutputMixParams finiteOutputSettings (const OutputMixParams& o) noexcept
+    {
+        constexpr OutputMixParams d {};
+        const auto pick = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
+        return { pick (o.morph, d.morph), pick (o.fxLowCut, d.fxLowCut), pick (o.heat, d.heat), pick (o.fxHiCut, d.fxHiCut),
+                 pick (o.dynamics, d.dynamics), pick (o.dynRelease, d.dynRelease), pick (o.clipCeilingDb, d.clipCeilingDb),
+                 pick (o.outputVolDb, d.outputVolDb) };
+    }
+
+    bool isUsableRate (double sampleRate) noexcept
+    {
+        return std::isfinite (sampleRate) && sampleRate >= 1000.0;
+    }
+
+    // Mix of the next sample: a target more than 0.001 from the current one starts a 128-sample
+    // ramp from the current target; the first use jumps straight to the target.
+    inline float advanceMix (BlendProcessor::RtMixState& s, float target) noexcept
+    {
+        if (s.start < 0.0f)
+        {
+            s.start = s.target = target;
+            return target;
+        }
+        if (std::abs (target - s.target) > 0.001f)
+        {
+            s.start = s.target;
+            s.target = target;
+            s.remaining = kMixRampSamples;
+        }
+        if (s.remaining == 0)
+            return s.target;
+        const float mix = s.start + (s.target - s.start) * (1.0f - (float) s.remaining / (float) kMixRampSamples);
+        --s.remaining;
+        return mix;
     }
 }
 
@@ -95,13 +178,14 @@ struct BlendProcessor::ChainCoefficients
     float dynamicsAmount = 0.0f;
     int envelopeSamples = 0;
     float baseMix = 1.0f;
-    float ceiling = 1.0f, volume = 1.0f;
+    float inverseCeiling = 1.0f, outputGain = 1.0f;
 
-    ChainCoefficients (BlendMode mode, const BlendParams& params, double sampleRate)
+    ChainCoefficients (BlendMode mode, const BlendParams& params, const OutputMixParams& o, double sampleRate)
     {
-        const auto& o = params.output;
         const float w = kTwoPi / (float) sampleRate;
         trim = outputTrimFor (mode, params);
+        if (! std::isfinite (trim))
+            trim = 1.0f;
         dcR = std::exp (-8.0f * w);
 
         const float lowCutHz = std::clamp (o.fxLowCut, 20.0f, 2000.0f);
@@ -122,13 +206,15 @@ struct BlendProcessor::ChainCoefficients
             highShelf = shelf (w * safeCorner (6000.0f, sampleRate), -3.0f * h, true);
             tubeDrive = 1.0f + 12.0f * h;
             tubeBias = 0.4f * h;
-            tubeBiasTanh = std::tanh (tubeBias);
+            tubeBiasTanh = fastTanh (tubeBias); // the same curve as the stage, so silence stays exactly silent
             tubeMakeup = 1.0f / (1.0f + 5.0f * h);
         }
 
         baseMix = o.morph / 100.0f;
-        ceiling = o.clipCeilingDb > -100.0f ? std::pow (10.0f, o.clipCeilingDb / 20.0f) : 0.0f;
-        volume = o.outputVolDb > -60.0f ? std::pow (10.0f, o.outputVolDb / 20.0f) : 0.0f;
+        const float ceiling = o.clipCeilingDb > -100.0f ? std::pow (10.0f, o.clipCeilingDb / 20.0f) : 0.0f;
+        const float volume = o.outputVolDb > -60.0f ? std::pow (10.0f, o.outputVolDb / 20.0f) : 0.0f;
+        inverseCeiling = 1.0f / std::max (ceiling, 0.000001f);
+        outputGain = ceiling * volume;
     }
 };
 
@@ -136,9 +222,14 @@ void BlendProcessor::prepare (int numChannels, int maxBlockSize, double sampleRa
 {
     numChannels = std::max (numChannels, 1);
     const int capacity = std::max (maxBlockSize, 1);
+    if (! isUsableRate (sampleRate))
+        sampleRate = 44100.0;
+    preparedSampleRate = sampleRate;
 
     dryBuffer.setSize (numChannels, capacity);
     dryBuffer.clear();
+    finiteA.setSize (numChannels, capacity);
+    finiteB.setSize (numChannels, capacity);
 
     for (auto* v : { &dcX1, &dcY1, &lowCutS1, &lowCutS2, &hiCutS1, &hiCutS2, &lowShelfS1, &lowShelfS2, &highShelfS1, &highShelfS2 })
         v->assign ((size_t) numChannels, 0.0f);
@@ -162,6 +253,8 @@ void BlendProcessor::prepare (int numChannels, int maxBlockSize, double sampleRa
     bandpass.prepare (numChannels, sampleRate, capacity);
 
     mixStates.assign ((size_t) numChannels, RtMixState {});
+    mixTargetBuffer.assign ((size_t) capacity, 0.0f);
+    mixBuffer.assign ((size_t) capacity, 0.0f);
     distortedVocoder.prepare (numChannels, sampleRate, capacity);
 
     resolutionFadeState = 0;
@@ -313,9 +406,7 @@ void BlendProcessor::markAllModesStale()
 
 void BlendProcessor::markStaleExcept (BlendMode running)
 {
-    const int m = (int) running;
-    const bool driveRuns = m >= (int) BlendMode::DriveSoft && m <= (int) BlendMode::DriveGrowl;
-    if (! driveRuns) drive.markStale();
+    if (! isDriveMode (running)) drive.markStale();
     if (running != BlendMode::Lead) lead.markStale();
     if (running != BlendMode::Delay) delay.markStale();
     if (running != BlendMode::Resonator) resonator.markStale();
@@ -330,9 +421,37 @@ void BlendProcessor::markStaleExcept (BlendMode running)
     if (running != BlendMode::Granular) granular.markStale();
 }
 
-int BlendProcessor::getRealtimeLatencySamples (BlendMode mode, int resolution) const noexcept
+void BlendProcessor::resetFamilyOf (BlendMode mode)
 {
     switch (mode)
+    {
+        case BlendMode::VocoderFFT:       fftVocoder.reset(); break;
+        case BlendMode::VocoderDistorted: distortedVocoder.reset(); break;
+        case BlendMode::Math:             math.reset(); break;
+        case BlendMode::SpectralGate:     spectralGate.reset(); break;
+        case BlendMode::PhaseSwap:        phaseSwap.reset(); break;
+        case BlendMode::Scrub:            scrub.reset(); break;
+        case BlendMode::Relay:            relay.reset(); break;
+        case BlendMode::FallingStars:     fallingStars.reset(); break;
+        case BlendMode::Granular:         granular.reset(); break;
+        case BlendMode::Lead:             lead.reset(); break;
+        case BlendMode::Delay:            delay.reset(); break;
+        case BlendMode::Resonator:        resonator.reset(); break;
+        case BlendMode::Helix:            helix.reset(); break;
+        case BlendMode::Acid:             acid.reset(); break;
+        case BlendMode::Vowel:            vowel.reset(); break;
+        case BlendMode::Crush:            crush.reset(); break;
+        case BlendMode::Bandpass:         bandpass.reset(); break;
+        default:
+            if (isDriveMode (mode))
+                drive.reset();
+            break;
+    }
+}
+
+int BlendProcessor::getRealtimeLatencySamples (BlendMode mode, int resolution) const noexcept
+{
+    switch (routedMode (mode))
     {
         case BlendMode::VocoderFFT:
         case BlendMode::SpectralGate:
@@ -345,16 +464,41 @@ int BlendProcessor::getRealtimeLatencySamples (BlendMode mode, int resolution) c
     }
 }
 
-int BlendProcessor::copyDry (const juce::AudioBuffer<float>& dry, int numSamples)
+const juce::AudioBuffer<float>& BlendProcessor::finiteInput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& scratch,
+                                                             juce::AudioBuffer<float>& view, int n)
 {
+    bool clean = true;
+    for (int c = 0; c < input.getNumChannels() && clean; ++c)
+        clean = ! hasNonFinite (input.getReadPointer (c), n);
+    if (clean)
+        return input;
+
+    const int channels = std::min (input.getNumChannels(), scratch.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+    {
+        scratch.copyFrom (c, 0, input, c, 0, n);
+        zeroNonFinite (scratch.getWritePointer (c), n);
+    }
+    view.setDataToReferTo (scratch.getArrayOfWritePointers(), channels, 0, n);
+    return view;
+}
+
+int BlendProcessor::copyDry (const juce::AudioBuffer<float>& dry, int n)
+{
+    if (dry.getNumSamples() < n)
+        return 0;
     const int channels = std::min (dry.getNumChannels(), dryBuffer.getNumChannels());
-    const int n = std::min (numSamples, dryBuffer.getNumSamples());
     for (int c = 0; c < channels; ++c)
     {
         if (dry.hasBeenCleared())
+        {
             dryBuffer.clear (c, 0, n);
+        }
         else
+        {
             dryBuffer.copyFrom (c, 0, dry, c, 0, n);
+            zeroNonFinite (dryBuffer.getWritePointer (c), n);
+        }
     }
     return channels;
 }
@@ -368,15 +512,22 @@ int BlendProcessor::runDynamicsEnvelope (const juce::AudioBuffer<float>& a, int 
     const auto& detector = copiedDryChannels > 0 ? dryBuffer : a;
     const int detectorChannels = copiedDryChannels > 0 ? copiedDryChannels : a.getNumChannels();
 
+    // The detector first (largest magnitude over the channels), then the envelope over it in place.
+    float* envelope = dynEnvelopeBuffer.data();
+    std::fill (envelope, envelope + m, 0.0f);
+    for (int c = 0; c < detectorChannels; ++c)
+    {
+        const float* x = detector.getReadPointer (c);
+        for (int i = 0; i < m; ++i)
+            envelope[i] = std::max (envelope[i], std::abs (x[i]));
+    }
+
     float e = std::isfinite (dynEnvelope) ? dynEnvelope : 0.0f;
     for (int i = 0; i < m; ++i)
     {
-        float peak = 0.0f;
-        for (int c = 0; c < detectorChannels; ++c)
-            peak = std::max (peak, std::abs (detector.getSample (c, i)));
-        const float x = std::min (peak * 4.0f, 1.0f);
+        const float x = std::min (envelope[i] * 4.0f, 1.0f);
         e += (x - e) * (1.0f - (x > e ? attack : release));
-        dynEnvelopeBuffer[(size_t) i] = e;
+        envelope[i] = e;
     }
     dynEnvelope = e;
     return m;
@@ -388,53 +539,41 @@ void BlendProcessor::resetChainState (int c) noexcept
         (*v)[(size_t) c] = 0.0f;
 }
 
+const float* BlendProcessor::computeMixTargets (int n, float base, const RealtimeStepData& mod)
+{
+    if (! mod.enabled)
+        return nullptr;
+    const float up = std::max (1.0f - base, 0.0f), down = std::max (base, 0.0f);
+    const float range = mod.depth * std::max (up, down);
+    for (int i = 0; i < n; ++i)
+    {
+        const double phase = mod.phase + (double) i * mod.phaseIncrement;
+        const float p = sampleStepPattern (mod.steps, phase - std::floor (phase), mod.smoothing, mod.swing, mod.shape);
+        const float target = base + std::min (range, p < 0.0f ? down : up) * p;
+        mixTargetBuffer[(size_t) i] = std::isfinite (target) ? target : base;
+    }
+    return mixTargetBuffer.data();
+}
+
+// The filters sample by sample, then the mix and the soft clip over the whole call, where they vectorise.
 void BlendProcessor::runOutputChain (int c, float* out, const float* dry, int n, const ChainCoefficients& k,
-                                     const RealtimeStepData& mod)
+                                     const float* mixTargets)
 {
     const auto ch = (size_t) c;
     auto& mix = mixStates[ch];
+    // Without the modulator and with the ramp settled the mix cannot move during this call.
+    const bool steadyMix = mixTargets == nullptr && mix.start >= 0.0f && mix.remaining == 0
+                           && std::abs (k.baseMix - mix.target) <= 0.001f;
+    if (! steadyMix)
+        for (int i = 0; i < n; ++i)
+            mixBuffer[(size_t) i] = advanceMix (mix, mixTargets != nullptr ? mixTargets[i] : k.baseMix);
+
+    // The recursive stages in one loop: the processor overlaps their feedback paths across samples.
     float dcX = dcX1[ch], dcY = dcY1[ch];
     float lc1 = lowCutS1[ch], lc2 = lowCutS2[ch], hc1 = hiCutS1[ch], hc2 = hiCutS2[ch];
     float ls1 = lowShelfS1[ch], ls2 = lowShelfS2[ch], hs1 = highShelfS1[ch], hs2 = highShelfS2[ch];
-    const float ceiling = std::max (k.ceiling, 0.000001f);
-    const float up = std::max (1.0f - k.baseMix, 0.0f), down = std::max (k.baseMix, 0.0f);
-
     for (int i = 0; i < n; ++i)
     {
-        float target = k.baseMix;
-        if (mod.enabled)
-        {
-            const double phase = mod.phase + (double) i * mod.phaseIncrement;
-            const float p = sampleStepPattern (mod.steps, phase - std::floor (phase), mod.smoothing, mod.swing, mod.shape);
-            const float amount = std::min (mod.depth * std::max (up, down), p < 0.0f ? down : up);
-            target = k.baseMix + amount * p;
-        }
-
-        float mixValue;
-        if (mix.start < 0.0f)
-        {
-            mix.start = mix.target = target;
-            mixValue = target;
-        }
-        else
-        {
-            if (std::abs (target - mix.target) > 0.001f)
-            {
-                mix.start = mix.target;
-                mix.target = target;
-                mix.remaining = kMixRampSamples;
-            }
-            if (mix.remaining > 0)
-            {
-                mixValue = mix.start + (mix.target - mix.start) * (1.0f - (float) mix.remaining / (float) kMixRampSamples);
-                --mix.remaining;
-            }
-            else
-            {
-                mixValue = mix.target;
-            }
-        }
-
         const float x = out[i] * k.trim;
         float y = x - dcX + k.dcR * dcY;
         dcX = x;
@@ -444,55 +583,76 @@ void BlendProcessor::runOutputChain (int c, float* out, const float* dry, int n,
         if (k.tubeOn)
         {
             y = k.highShelf.process (k.lowShelf.process (y, ls1, ls2), hs1, hs2);
-            y = (std::tanh (k.tubeDrive * y + k.tubeBias) - k.tubeBiasTanh) * k.tubeMakeup;
+            y = (fastTanh (k.tubeDrive * y + k.tubeBias) - k.tubeBiasTanh) * k.tubeMakeup;
         }
         if (k.hiCutOn)
             y = k.hiCut.process (y, hc1, hc2);
-
-        float g = 1.0f;
-        if (k.dynamicsOn)
-        {
-            const float e = dynEnvelopeBuffer[(size_t) std::min (i, k.envelopeSamples - 1)];
-            g = k.dynamicsAmount > 0.0f ? 1.0f - k.dynamicsAmount * (1.0f - e) : 1.0f + k.dynamicsAmount * e;
-        }
-
-        const float wet = mixValue * g * y + (mixValue * (1.0f - g) + (1.0f - mixValue)) * dry[i];
-        out[i] = std::tanh (wet / ceiling) * k.ceiling * k.volume;
+        out[i] = y;
     }
-
     dcX1[ch] = dcX; dcY1[ch] = dcY;
     lowCutS1[ch] = lc1; lowCutS2[ch] = lc2; hiCutS1[ch] = hc1; hiCutS2[ch] = hc2;
     lowShelfS1[ch] = ls1; lowShelfS2[ch] = ls2; highShelfS1[ch] = hs1; highShelfS2[ch] = hs2;
 
+    // The share of the wet signal that the dynamics removes is replaced by dry signal.
+    if (k.dynamicsOn || ! steadyMix)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = steadyMix ? mix.target : mixBuffer[(size_t) i];
+            float g = 1.0f;
+            if (k.dynamicsOn)
+            {
+                const float e = dynEnvelopeBuffer[(size_t) std::min (i, k.envelopeSamples - 1)];
+                g = k.dynamicsAmount > 0.0f ? 1.0f - k.dynamicsAmount * (1.0f - e) : 1.0f + k.dynamicsAmount * e;
+            }
+            out[i] = m * g * out[i] + (m * (1.0f - g) + (1.0f - m)) * dry[i];
+        }
+    }
+    else
+    {
+        const float m = mix.target;
+        for (int i = 0; i < n; ++i)
+            out[i] = m * out[i] + (1.0f - m) * dry[i];
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = fastTanh (out[i] * k.inverseCeiling) * k.outputGain;
+
     // A non-finite value would stick in the filter states for good: drop it and start the chain afresh.
-    if (! std::isfinite (dcY + lc1 + lc2 + hc1 + hc2 + ls1 + ls2 + hs1 + hs2) | scrubNonFinite (out, n))
+    const bool statesFinite = std::isfinite (dcX + dcY + lc1 + lc2 + hc1 + hc2 + ls1 + ls2 + hs1 + hs2);
+    if (zeroNonFinite (out, n) || ! statesFinite)
         resetChainState (c);
 }
 
-void BlendProcessor::processRealtime (BlendMode mode, const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
-                                      const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& out,
-                                      double sampleRate, const BlendParams& params)
+void BlendProcessor::processRealtime (BlendMode requestedMode, const juce::AudioBuffer<float>& rawA,
+                                      const juce::AudioBuffer<float>& rawB, const juce::AudioBuffer<float>& dry,
+                                      juce::AudioBuffer<float>& out, double sampleRate, const BlendParams& params)
 {
-    if ((int) mode < 0 || (int) mode > (int) BlendMode::Loophole)
-        mode = BlendMode::None;
-
+    const BlendMode mode = routedMode (requestedMode);
     const int n = out.getNumSamples();
     const int numChannels = std::min (out.getNumChannels(), (int) mixStates.size());
     if (n <= 0 || numChannels <= 0 || n > dryBuffer.getNumSamples())
         return;
+    if (! isUsableRate (sampleRate))
+        sampleRate = preparedSampleRate;
 
+    // The dry copy comes first: out may share its memory with every input.
     const int copiedDry = copyDry (dry, n);
-    ChainCoefficients k (mode, params, sampleRate);
+    const bool hasInputs = rawA.getNumChannels() > 0 && rawB.getNumChannels() > 0
+                           && rawA.getNumSamples() >= n && rawB.getNumSamples() >= n;
+    const auto& a = hasInputs ? finiteInput (rawA, finiteA, finiteViewA, n) : rawA;
+    const auto& b = ! hasInputs ? rawB : &rawB == &rawA ? a : finiteInput (rawB, finiteB, finiteViewB, n);
 
-    const float d = params.output.dynamics / 100.0f;
-    if ((std::abs (d) > 0.001f || d < -1.0f || d > 1.0f) && ! dynEnvelopeBuffer.empty())
+    const auto output = finiteOutputSettings (params.output);
+    ChainCoefficients k (mode, params, output, sampleRate);
+    const float d = output.dynamics / 100.0f;
+    if (std::abs (d) > 0.001f && ! dynEnvelopeBuffer.empty() && (copiedDry > 0 || hasInputs))
     {
-        k.envelopeSamples = runDynamicsEnvelope (a, copiedDry, n, sampleRate, params.output);
+        k.envelopeSamples = runDynamicsEnvelope (a, copiedDry, n, sampleRate, output);
         k.dynamicsOn = k.envelopeSamples > 0;
         k.dynamicsAmount = std::clamp (d, -1.0f, 1.0f);
     }
 
-    const bool hasInputs = a.getNumChannels() > 0 && b.getNumChannels() > 0;
     if (isSpectralBankMode (mode))
     {
         prepareSpectralBankForCall (mode, numChannels, n, sampleRate, params);
@@ -507,9 +667,11 @@ void BlendProcessor::processRealtime (BlendMode mode, const juce::AudioBuffer<fl
     }
     markStaleExcept (mode);
 
+    const float* mixTargets = computeMixTargets (n, k.baseMix, params.mixModulator);
+    out.setNotClear();
+    bool modeOutputBroken = false;
     for (int c = 0; c < numChannels; ++c)
     {
-        out.setNotClear();
         float* o = out.getWritePointer (c);
         if (! hasInputs)
         {
@@ -519,11 +681,12 @@ void BlendProcessor::processRealtime (BlendMode mode, const juce::AudioBuffer<fl
 
         const float* ac = a.getReadPointer (std::min (c, a.getNumChannels() - 1));
         const float* bc = b.getReadPointer (std::min (c, b.getNumChannels() - 1));
-        const int dryChannel = std::min (c, dry.getNumChannels() - 1);
-        const float* dc = (dryChannel >= 0 && dryChannel < dryBuffer.getNumChannels()) ? dryBuffer.getReadPointer (dryChannel) : ac;
+        const int dryChannel = std::min (c, copiedDry - 1);
+        const float* dc = dryChannel >= 0 ? dryBuffer.getReadPointer (dryChannel) : ac;
 
         if (! isWholeBlockMode (mode))
             runPerChannelMode (mode, c, ac, bc, o, n, sampleRate, params);
+        modeOutputBroken |= zeroNonFinite (o, n);
 
         if (resolutionFadeActive)
         {
@@ -533,6 +696,14 @@ void BlendProcessor::processRealtime (BlendMode mode, const juce::AudioBuffer<fl
                 juce::FloatVectorOperations::multiply (o + m, resolutionFadeGain, n - m);
         }
 
-        runOutputChain (c, o, dc, n, k, params.mixModulator);
+        runOutputChain (c, o, dc, n, k, mixTargets);
     }
+
+    // Channels beyond the prepared ones would otherwise pass the raw input through.
+    for (int c = numChannels; c < out.getNumChannels(); ++c)
+        out.clear (c, 0, n);
+
+    // The mode's state produced NaN or infinity: start it afresh so the next call recovers.
+    if (modeOutputBroken)
+        resetFamilyOf (mode);
 }

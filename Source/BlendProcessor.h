@@ -63,20 +63,30 @@ private:
                             juce::AudioBuffer<float>& out, int numSamples, double sampleRate, const BlendParams& params);
     void runPerChannelMode (BlendMode mode, int channel, const float* a, const float* b, float* out, int numSamples,
                             double sampleRate, const BlendParams& params);
+    void resetFamilyOf (BlendMode mode);
     void markStaleExcept (BlendMode runningMode);
+    const juce::AudioBuffer<float>& finiteInput (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& scratch,
+                                                 juce::AudioBuffer<float>& view, int numSamples);
     int copyDry (const juce::AudioBuffer<float>& dry, int numSamples);
     int runDynamicsEnvelope (const juce::AudioBuffer<float>& a, int copiedDryChannels, int numSamples,
                              double sampleRate, const OutputMixParams& output);
+    const float* computeMixTargets (int numSamples, float baseMix, const RealtimeStepData& mixModulator);
     void runOutputChain (int channel, float* out, const float* dry, int numSamples, const ChainCoefficients& k,
-                         const RealtimeStepData& mixModulator);
+                         const float* mixTargets);
     void resetChainState (int channel) noexcept;
 
     // Output chain state, one value per prepared channel.
     std::vector<float> dcX1, dcY1, lowCutS1, lowCutS2, hiCutS1, hiCutS2, lowShelfS1, lowShelfS2, highShelfS1, highShelfS2;
     juce::AudioBuffer<float> dryBuffer;
+    // Clean copies of inputs that arrived with non-finite samples, and views onto them.
+    juce::AudioBuffer<float> finiteA, finiteB, finiteViewA, finiteViewB;
+    double preparedSampleRate = 44100.0;
     float dynEnvelope = 0.0f;
     std::vector<float> dynEnvelopeBuffer;
     std::vector<RtMixState> mixStates;
+    // The Mix modulator's target for each sample of the call (shared by the channels), and one
+    // channel's mix after its ramp.
+    std::vector<float> mixTargetBuffer, mixBuffer;
 
     float resolutionFadeGain = 1.0f;
     float resolutionFadeStep = 1.0f;

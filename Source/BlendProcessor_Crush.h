@@ -1,9 +1,12 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
+
 #include "BlendParams.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// "Crush": samples the saturated input at a reduced, optionally jittered rate, quantises each
+// held value to the chosen bits and tilts the result with a low-pass and a high-pass.
 class CrushFamily
 {
 public:
@@ -14,5 +17,19 @@ public:
               double sampleRate, const CrushParams& params);
 
 private:
+    struct ChannelState
+    {
+        float held = 0, toneLp = 0, dcLp = 0;
+    };
+    struct CallSettings;
+
+    void takeHold (const CallSettings& s, const juce::AudioBuffer<float>& in, int numChannels, int sample);
+
+    std::vector<ChannelState> channels;
+    int preparedSamples = 0;
+    // Shared by all channels, so every channel holds at the same samples.
+    float phase = 1.0f;
+    float increment = 1.0f;
+    juce::Random random;
     bool stale = true;
 };

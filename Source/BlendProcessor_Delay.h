@@ -2,8 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "BlendParams.h"
+#include "TimeModeParts.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// Delay: a feedback delay with a tone-filtered, saturating loop and a reverb on the echoes ("Space").
+// Sized in prepare, cleared when marked stale.
 class DelayFamily
 {
 public:
@@ -14,5 +16,8 @@ public:
               double sampleRate, const DelayParams& params);
 
 private:
+    timemode::EchoLoop loop;
+    float timeSmoothed = -1.0f; // samples; negative until the first call sets it
+    float timeCoef = 0.0f;
     bool stale = true;
 };

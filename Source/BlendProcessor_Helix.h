@@ -2,8 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "BlendParams.h"
+#include "TimeModeParts.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// Helix: a feedback delay with a two-tap pitch shifter inside the loop, so every repeat is transposed
+// again, fixed damping and a larger reverb. Sized in prepare, cleared when marked stale.
 class HelixFamily
 {
 public:
@@ -14,5 +16,10 @@ public:
               double sampleRate, const HelixParams& params);
 
 private:
+    timemode::EchoLoop loop;
+    int window = 0;             // the shifter's window, samples
+    float timeSmoothed = -1.0f; // samples; negative until the first call sets it
+    float phase = 0.0f;         // the first tap's extra delay inside the window, samples
+    float timeCoef = 0.0f, lowCoef = 0.0f, highCoef = 0.0f;
     bool stale = true;
 };

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+#include <memory>
+#include <vector>
+
 #include "BlendParams.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// "Lead": a whole lead channel in one mode: gate with make-up and limiter, vibrato, pre-emphasis,
+// 4x oversampled two-stage drive, a fixed post-drive EQ with a tone tilt, a tempo-synced echo and
+// a reverb send.
 class LeadFamily
 {
 public:
@@ -13,6 +19,76 @@ public:
     void run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
               double sampleRate, const LeadParams& params);
 
+    // Biquad coefficients normalised by a0, run in transposed direct form II.
+    struct Biquad
+    {
+        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+
+        float process (float x, float& s1, float& s2) const noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
 private:
+    struct BiquadState
+    {
+        float s1 = 0, s2 = 0;
+    };
+
+    struct ChannelState
+    {
+        BiquadState inputHighPass, presence;
+        float drivePrev = 0, driveDc = 0, driveLow = 0;
+        BiquadState highPass90, peak2400, peak450, lowPassA, lowPassB, lowShelf, highShelf;
+        float echoBand = 0, echoEdge = 0;
+        float sendLow = 0;
+    };
+
+    struct Settings
+    {
+        float drive, tone, comp, vibOctaves, space;
+    };
+
+    void applyDynamics (const Settings& s, int numChannels, int numSamples);
+    void applyVibrato (const Settings& s, int numChannels, int numSamples, float sampleRate);
+    void applyPreEmphasis (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    void applyDrive (const Settings& s, int numChannels, int numSamples);
+    void applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    template <typename Stage>
+    void forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage);
+    juce::dsp::AudioBlock<float> workBlock (int numChannels, int numSamples);
+    int runReverbSend (const Settings& s, int numChannels, int numSamples);
+    void updateEchoDelay (double tempo, double sampleRate, int numSamples);
+    void mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int numChannels, int numSamples, int reverbChannels);
+
+    std::vector<ChannelState> channels;
+    int preparedSamples = 0;
+
+    juce::AudioBuffer<float> echoRing;
+    int echoLength = 0, echoWrite = 0;
+    float echoDelay = -1.0f, echoOldDelay = -1.0f;
+    int echoFade = 0;
+
+    float env = 0.0f, gateGain = 1.0f, limitGain = 1.0f;
+    bool gateOpen = true;
+
+    juce::AudioBuffer<float> vibRing;
+    int vibLength = 0, vibWrite = 0;
+    double vibPhase = 0.0;
+
+    bool reverbActive = false;
     bool stale = true;
+    juce::Reverb reverb;
+    juce::AudioBuffer<float> send, work;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    float driveLowCoef = 0, driveDcCoef = 0, echoBandCoef = 0, echoEdgeCoef = 0, sendCoef = 0;
+    float gateOpenCoef = 0, gateCloseCoef = 0, envAttack = 0, envRelease = 0, limitAttack = 0, limitRelease = 0;
+    float vibWeight = 0, vibNormaliser = 1;
+    double vibIncrement = 0.0, vibRotationCos = 1.0, vibRotationSin = 0.0;
+    Biquad highPass90, peak450, peak2400, lowPassA, lowPassB;
 };

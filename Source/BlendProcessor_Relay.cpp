@@ -57,6 +57,7 @@ void RelayFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     rings.assign ((size_t) std::max (numChannels, 0), std::vector<float> ((size_t) ringLength, 0.0f));
     reset();
     random.setSeed (kRelaySeed);
+    relayPatternCount(); // builds the pattern table here, never on the audio thread
     stale = true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
 #include "BlendParams.h"
+#include "TimeModeParts.h"
 
-// Mode family with time-domain state: sized in prepare, cleared when marked stale.
+// Resonator: a tuned comb (a plucked-string style loop) whose length follows a musical pitch and whose
+// feedback makes the ring-out last the chosen time. Sized in prepare, cleared when marked stale.
 class ResonatorFamily
 {
 public:
@@ -14,5 +17,20 @@ public:
               double sampleRate, const ResonatorParams& params);
 
 private:
+    struct Channel
+    {
+        timemode::HistoryRing ring;
+        timemode::LoopFilter filter;
+        float delaySmoothed = -1.0f; // loop length, samples; negative until the first call sets it
+        float targetDelay = 0.0f;
+        float feedback = 0.0f;
+    };
+
+    void tuneChannels (int numChannels, int numSamples, double sampleRate, float lowCoef, float ringOutSeconds,
+                       float pitchHz, float spread);
+
+    std::vector<Channel> channels;
+    int blockCapacity = 0;
+    float smoothCoef = 0.0f, highCoef = 0.0f;
     bool stale = true;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
 #include "BlendParams.h"
+#include "TimeModeParts.h"
 
-// Scrub: a push-and-drift reader over a short history; runs per channel.
+// Scrub: a delay whose read point the input's own envelope pushes back ("Scale") and which drifts
+// forward or backward at a steady rate ("Bias"), wrapping with a crossfade. Runs per channel.
 class ScrubFamily
 {
 public:
@@ -15,6 +18,18 @@ public:
     int latencySamples() const noexcept { return baseDelay; }
 
 private:
-    bool stale = true;
+    struct Channel
+    {
+        timemode::HistoryRing ring;
+        float envelope = 0.0f;
+        double modulation = 0.0; // extra delay from the envelope, samples
+        double drift = 0.0;      // delay removed by the bias, samples
+    };
+
+    struct Settings;
+    float read (const Channel& channel, double delay) const noexcept;
+
+    std::vector<Channel> channels;
     int baseDelay = 0;
+    bool stale = true;
 };

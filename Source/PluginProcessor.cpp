@@ -119,7 +119,7 @@ juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 //==============================================================================
 float KorvaneAudioProcessor::stored (const char* id) const noexcept
 {
-    auto* value = apvts.getRawParameterValue (id);
+    auto* value = rawParameters.find (id);
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 
@@ -427,28 +427,6 @@ double KorvaneAudioProcessor::getTailLengthSeconds() const
 }
 
 //==============================================================================
-void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (isStandalone())
-        return;
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (isStandalone())
-        return;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    stateRestored = true;
-    if (onStateApplied)
-        onStateApplied();
-}
-
-//==============================================================================
 // Seams: the modulator clock, the standalone player, the tour stage, clip capture and the presets
 // build on these.
 
@@ -508,8 +486,10 @@ void KorvaneAudioProcessor::captureClipAudio (ClipAudioCapture&, const juce::Aud
 {
 }
 
+// A new instance starts with the first factory preset.
 void KorvaneAudioProcessor::applyFirstPreset()
 {
+    presetManager.applyByIndex (0);
 }
 
 //==============================================================================

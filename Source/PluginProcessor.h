@@ -8,8 +8,10 @@
 
 #include "BlendParams.h"
 #include "BlendProcessor.h"
+#include "RawParameterTable.h"
 #include "LatencyDelay.h"
 #include "ParameterLayout.h"
+#include "PresetManager.h"
 #include "StepModulators.h"
 
 // The audio processor the host creates: owns the parameters and the blend engine, runs the block
@@ -82,10 +84,18 @@ public:
     float modulatedValueForStep (int target, float stepValue) const noexcept;
     void publishModulatorsIdle() noexcept;
 
+    // Preset state: a JSON object describing the current sound in the terms the user sees.
+    // Applying one resets everything it does not name (except "direction") and then notifies.
+    juce::var capturePresetState() const;
+    void applyPresetState (const juce::var& state);
+
     // Read and written by other subsystems.
     std::function<void (const juce::String&)> onStatusMessage;
+    // Told after host state or a preset was applied; always called on the message thread.
     std::function<void()> onStateApplied;
     bool lastSectionUser = false;
+    // Built before the parameters: it only reads the preset files.
+    PresetManager presetManager { *this };
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioFormatManager formatManager;
     juce::AudioBuffer<float> audio1Buffer, audio2Buffer;
@@ -129,6 +139,7 @@ private:
     void applyTourMasterIfNeeded (juce::AudioBuffer<float>& output) noexcept;
     void captureClipAudio (ClipAudioCapture& capture, const juce::AudioBuffer<float>& output) noexcept;
     void applyFirstPreset();
+    void notifyStateApplied();
 
     VocoderParams readVocoderParams() const noexcept;
     FMParams readFMParams() const noexcept;
@@ -157,6 +168,7 @@ private:
     LoopholeParams readLoopholeParams() const noexcept;
     OutputMixParams readOutputMixParams() const noexcept;
 
+    RawParameterTable rawParameters { apvts };
     BlendProcessor blendProcessor;
     juce::AudioBuffer<float> scratchBuffer;
     juce::SpinLock sourceLock;
@@ -173,5 +185,6 @@ private:
     // Host bypass: the input delayed by the reported latency, so a bypassed track stays in time.
     LatencyDelay bypassDelay;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KorvaneAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)
 };

@@ -3,47 +3,132 @@
 #include <cstdlib>
 #include <new>
 
+// glibc's own entry points, so the replacements below can forward without recursing.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+}
+
 namespace
 {
-    thread_local int countingDepth = 0;
-    thread_local int allocations = 0;
+    // Per thread, so framework threads running beside a test never disturb its count.
+    thread_local bool armed = false;
+    thread_local long counted = 0;
 
-    void* allocateOrNull (std::size_t size) noexcept
+    inline void note() noexcept
     {
-        if (countingDepth > 0)
-            ++allocations;
-        return std::malloc (size == 0 ? 1 : size);
+        if (armed)
+            ++counted;
     }
 
     void* allocate (std::size_t size)
     {
-        if (void* p = allocateOrNull (size))
+        note();
+        if (void* p = __libc_malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        note();
+        if (void* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
     }
 }
 
+namespace allocations
+{
+    void arm() noexcept
+    {
+        counted = 0;
+        armed = true;
+    }
+
+    void disarm() noexcept { armed = false; }
+
+    long count() noexcept { return counted; }
+}
+
+extern "C"
+{
+    void* malloc (std::size_t size)
+    {
+        note();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        note();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        note();
+        return __libc_realloc (p, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        note();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
+        note();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
+    }
+}
+
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t al) { return allocateAligned (size, al); }
+void* operator new[] (std::size_t size, std::align_val_t al) { return allocateAligned (size, al); }
 
-AllocationCounter::AllocationCounter() noexcept
-    : startCount (allocations)
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    ++countingDepth;
+    note();
+    return __libc_malloc (size == 0 ? 1 : size);
 }
 
-AllocationCounter::~AllocationCounter()
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    --countingDepth;
+    note();
+    return __libc_malloc (size == 0 ? 1 : size);
 }
 
-int AllocationCounter::count() const noexcept
+void* operator new (std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
 {
-    return allocations - startCount;
+    note();
+    return __libc_memalign ((std::size_t) al, size == 0 ? 1 : size);
 }
+
+void* operator new[] (std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    note();
+    return __libc_memalign ((std::size_t) al, size == 0 ? 1 : size);
+}
+
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }

@@ -1,19 +1,24 @@
 #pragma once
 
-// Counts heap allocations made by the current thread while a counter is alive, so a test can show
-// that real-time code allocates nothing. The global allocation functions live in AllocationCounter.cpp.
+// Counts heap allocations made by the current thread while a counter is armed. The test program
+// replaces the global operator new family and interposes malloc, calloc and realloc (the
+// framework's buffers allocate through malloc), so every way into the heap is seen.
 
-class AllocationCounter
+namespace allocations
 {
-public:
-    AllocationCounter() noexcept;
-    ~AllocationCounter();
+    void arm() noexcept;
+    void disarm() noexcept;
+    long count() noexcept;
 
-    int count() const noexcept;
+    // Arms for its lifetime; allocations() is the number seen since construction.
+    class ScopedCounter
+    {
+    public:
+        ScopedCounter() noexcept { arm(); }
+        ~ScopedCounter() { disarm(); }
+        ScopedCounter (const ScopedCounter&) = delete;
+        ScopedCounter& operator= (const ScopedCounter&) = delete;
 
-    AllocationCounter (const AllocationCounter&) = delete;
-    AllocationCounter& operator= (const AllocationCounter&) = delete;
-
-private:
-    int startCount;
-};
+        long allocations() const noexcept { return count(); }
+    };
+}

@@ -110,7 +110,7 @@ namespace
         return body;
     }
 
-    // The images of the general index come after its data files, so they are its last entries.
+    // The images of the general index follow its data files: they are its last entries.
     int firstGeneralImage() { return generalIndex.count - (int) generalImages.size(); }
 }
 
@@ -123,9 +123,8 @@ TEST (Art, IndexesListTheImagesInOrder)
         EXPECT_STREQ (metallicIndex.fileNames[i], metallicImages[(size_t) i].fileName) << "metallic entry " << i;
     }
 
-    ASSERT_GE (firstGeneralImage(), 0);
-    for (int i = 0; i < firstGeneralImage(); ++i)
-        EXPECT_TRUE (juce::String (generalIndex.fileNames[i]).endsWith (".json")) << generalIndex.fileNames[i];
+    // The four data files come first.
+    ASSERT_EQ (firstGeneralImage(), 4);
     for (size_t i = 0; i < generalImages.size(); ++i)
     {
         const int entry = firstGeneralImage() + (int) i;

@@ -60,10 +60,10 @@ namespace
         int allocationsOverBlocks (int blocks)
         {
             auto buffer = signals::sine (2, kBlock, 440.0, kRate, 0.25f);
-            AllocationCounter counter;
+            allocations::ScopedCounter counter;
             for (int b = 0; b < blocks; ++b)
                 processor.processBlock (buffer, midi);
-            return counter.count();
+            return counter.allocations();
         }
     };
 }

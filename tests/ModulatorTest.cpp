@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "AllocationCounter.h"
+#include "ParameterHost.h"
 #include "StepModulators.h"
 
 #include <cmath>
@@ -8,32 +9,6 @@
 namespace
 {
     using namespace StepModulation;
-
-    class ParameterHost : public juce::AudioProcessor
-    {
-    public:
-        ParameterHost() : apvts (*this, nullptr, "Brimvale", makeLayout()) {}
-
-        const juce::String getName() const override { return "host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState apvts;
-    };
 
     struct FakePlayHead : juce::AudioPlayHead
     {
@@ -417,7 +392,7 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
         steps.set (3, s, s % 2 == 0 ? 0.5f : -0.5f);
     playHead.set (6, 8, 133, 12.0, true);
 
-    AllocationCounter counter;
+    allocations::ScopedCounter counter;
     OverrideSlots slots;
     for (int b = 0; b < 8; ++b)
     {
@@ -428,7 +403,7 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
     }
     modulators.publishModulatorsIdle (slots);
     modulators.modulatedValueForStep (3, 1.0f);
-    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.allocations(), 0);
 }
 
 TEST_F (ModulatorFixture, EveryDialSlotNamesAParameterOfTheLayout)
@@ -436,6 +411,10 @@ TEST_F (ModulatorFixture, EveryDialSlotNamesAParameterOfTheLayout)
     for (int mode = 1; mode <= (int) BlendMode::Loophole; ++mode)
         for (int op = 1; op <= (int) MathOp::SignMultiply; ++op)
             for (int slot = 0; slot < kNumDialSlots; ++slot)
+            {
                 if (const char* id = dialSlotInfoForMode (static_cast<BlendMode> (mode), static_cast<MathOp> (op), slot).paramId)
+                {
                     EXPECT_NE (host.apvts.getParameter (id), nullptr) << id;
+                }
+            }
 }

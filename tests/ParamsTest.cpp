@@ -9,6 +9,9 @@ namespace
     {
         KorvaneAudioProcessor processor;
 
+        // From the default sound rather than the first factory preset a new instance loads.
+        void SetUp() override { processor.applyPresetState (juce::var (new juce::DynamicObject())); }
+
         juce::RangedAudioParameter& param (const juce::String& id)
         {
             auto* p = processor.apvts.getParameter (id);

@@ -15,7 +15,12 @@ namespace
         KorvaneAudioProcessor processor;
         juce::MidiBuffer midi;
 
-        void SetUp() override { processor.prepareToPlay (kRate, kBlock); }
+        void SetUp() override
+        {
+            // From the default sound rather than the first factory preset a new instance loads.
+            processor.applyPresetState (juce::var (new juce::DynamicObject()));
+            processor.prepareToPlay (kRate, kBlock);
+        }
 
         void set (const char* id, float plainValue)
         {

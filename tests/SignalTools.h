@@ -3,7 +3,6 @@
 // Test signals and measurements shared by the engine's sound checks.
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
 #include "BlendProcessor.h"
 
 #include <cmath>
@@ -55,6 +54,18 @@ namespace signals
             for (int i = 0; i < samples; ++i)
                 b.setSample (c, i, amplitude * dist (rng));
         return b;
+    }
+
+    // Seeded noise peaking at 0 dBFS.
+    inline juce::AudioBuffer<float> fullScaleNoise (int channels, int samples, unsigned seed = 1)
+    {
+        return noise (channels, samples, 1.0f, seed);
+    }
+
+    // Seeded noise peaking at +12 dBFS (about 3.98), hotter than any sane input.
+    inline juce::AudioBuffer<float> hotNoise (int channels, int samples, unsigned seed = 1)
+    {
+        return noise (channels, samples, 3.9810717f, seed);
     }
 
     inline float rms (const float* x, int n)
@@ -126,17 +137,44 @@ namespace signals
 
     inline float toDb (float gain) { return 20.0f * std::log10 (std::max (gain, 1.0e-12f)); }
 
-    // Engine settings whose shared output chain adds nothing but the DC blocker and tanh(trim x wet).
-    inline BlendParams neutralChainParams()
+    // Runs a prepared mode family over `input` in blocks and returns its output. With outChannels
+    // left at -1 it works in place on a copy of the input, as the engine calls it; otherwise it
+    // writes a separate buffer of that many channels.
+    template <typename Family, typename Params>
+    juce::AudioBuffer<float> renderFamily (Family& family, const juce::AudioBuffer<float>& input, const Params& params,
+                                           double sampleRate = 48000.0, int blockSize = 256, int outChannels = -1)
     {
-        BlendParams p;
-        p.output.morph = 100.0f;
-        p.output.fxLowCut = 20.0f;
-        p.output.fxHiCut = 20000.0f;
-        p.output.heat = 0.0f;
-        p.output.dynamics = 0.0f;
-        p.output.clipCeilingDb = 0.0f;
-        p.output.outputVolDb = 0.0f;
+        const bool inPlace = outChannels < 0;
+        juce::AudioBuffer<float> out = inPlace ? input : silence (outChannels, input.getNumSamples());
+        juce::AudioBuffer<float> inView, outView;
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, input.getNumSamples() - start);
+            outView.setDataToReferTo (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+            if (inPlace)
+            {
+                family.run (outView, outView, n, sampleRate, params);
+            }
+            else
+            {
+                inView.setDataToReferTo (const_cast<float* const*> (input.getArrayOfReadPointers()), input.getNumChannels(), start, n);
+                family.run (inView, outView, n, sampleRate, params);
+            }
+        }
+        return out;
+    }
+
+    // Engine settings under which the output is tanh (trim x DC-blocked mode output): morph 100,
+    // no cuts, heat or dynamics, clip ceiling and volume at 0 dB.
+    inline BlendParams neutralChain (BlendParams p = {})
+    {
+        p.output.morph = 100;
+        p.output.fxLowCut = 20;
+        p.output.fxHiCut = 20000;
+        p.output.heat = 0;
+        p.output.dynamics = 0;
+        p.output.clipCeilingDb = 0;
+        p.output.outputVolDb = 0;
         return p;
     }
 
@@ -150,5 +188,27 @@ namespace signals
             juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
             engine.processRealtime (mode, view, view, view, view, sampleRate, params);
         }
+    }
+
+    inline BlendParams neutralChainParams() { return neutralChain(); }
+
+    // Runs `input` through a prepared engine in one mode, in place and in blocks, as the processor does.
+    inline juce::AudioBuffer<float> renderEngine (BlendProcessor& engine, BlendMode mode, const juce::AudioBuffer<float>& input,
+                                                  const BlendParams& params, double sampleRate = 48000.0, int blockSize = 256)
+    {
+        juce::AudioBuffer<float> out = input;
+        renderInPlace (engine, mode, out, params, sampleRate, blockSize);
+        return out;
+    }
+
+    // Index of the largest magnitude of one channel within from..to (exclusive).
+    inline int peakIndex (const juce::AudioBuffer<float>& b, int channel, int from, int to)
+    {
+        const float* x = b.getReadPointer (channel);
+        int best = from;
+        for (int i = from; i < to; ++i)
+            if (std::abs (x[i]) > std::abs (x[best]))
+                best = i;
+        return best;
     }
 }

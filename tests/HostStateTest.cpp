@@ -1,0 +1,272 @@
+#include "StateFixture.h"
+
+#include <thread>
+
+using statetest::StateFixture;
+
+namespace
+{
+    struct HostState : StateFixture
+    {
+        juce::MemoryBlock save()
+        {
+            juce::MemoryBlock block;
+            processor.getStateInformation (block);
+            return block;
+        }
+
+        void restore (const juce::MemoryBlock& block)
+        {
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        void restoreXml (const juce::String& xmlText)
+        {
+            const auto xml = juce::parseXML (xmlText);
+            ASSERT_NE (xml, nullptr);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+            restore (block);
+        }
+
+        // Pumps the message loop until the state notice arrived, or gives up after a generous while.
+        void pumpUntilNoticed()
+        {
+            for (int i = 0; i < 200 && notices == 0; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    };
+}
+
+TEST_F (HostState, RandomLegalValuesSurviveARoundTrip)
+{
+    juce::Random random (0x5eed);
+    for (int round = 0; round < 5; ++round)
+    {
+        randomise (random);
+        processor.themeIndex = random.nextInt (4);
+        processor.spice = (float) random.nextInt (101);
+        processor.standaloneBpm = 20.0 + random.nextDouble() * 280.0;
+        processor.inputChannels = random.nextInt (3);
+        const auto before = snapshot();
+        const auto block = save();
+
+        KorvaneAudioProcessor other;
+        int otherNotices = 0;
+        other.onStateApplied = [&otherNotices] { ++otherNotices; };
+        other.setStateInformation (block.getData(), (int) block.getSize());
+        const auto after = statetest::snapshotOf (other);
+        ASSERT_EQ (before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_FLOAT_EQ (after[i], before[i]) << "round " << round << " value " << i;
+        EXPECT_TRUE (other.stateRestored);
+        EXPECT_EQ (otherNotices, 1);
+    }
+}
+
+TEST_F (HostState, SavedTreeHoldsParametersThenStepsPreferencesAndModeName)
+{
+    setMode ("Distorted Vocoder");
+    processor.setStepValue (1, 3, 0.25f);
+    processor.setStepValue (0, 15, -0.5f);
+    processor.themeIndex = 2;
+    const auto block = save();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Brimvale"));
+
+    const int numChildren = xml->getNumChildElements();
+    ASSERT_EQ (numChildren, (int) processor.getParameters().size() + 3);
+    for (int i = 0; i < numChildren - 3; ++i)
+        EXPECT_TRUE (xml->getChildElement (i)->hasTagName ("PARAM")) << i;
+
+    const auto* steps = xml->getChildElement (numChildren - 3);
+    ASSERT_TRUE (steps->hasTagName ("StepSequencer"));
+    EXPECT_EQ (steps->getNumAttributes(), 192);
+    // The Tube modulator is target 1 in step names, though its parameter ids end in "2".
+    EXPECT_DOUBLE_EQ (steps->getDoubleAttribute ("m1s3"), 0.25);
+    EXPECT_DOUBLE_EQ (steps->getDoubleAttribute ("s15"), -0.5);
+    EXPECT_TRUE (steps->hasAttribute ("m11s15"));
+
+    const auto* prefs = xml->getChildElement (numChildren - 2);
+    ASSERT_TRUE (prefs->hasTagName ("UIPrefs"));
+    EXPECT_EQ (prefs->getIntAttribute ("theme"), 2);
+    EXPECT_EQ (xml->getChildElement (numChildren - 1)->getStringAttribute ("name"), "Distorted Vocoder");
+}
+
+TEST_F (HostState, LegacyStateIsUpgraded)
+{
+    for (int t = 0; t < ParamIDs::kNumModulators; ++t)
+    {
+        set (ParamIDs::modSyncFor[t], 0.0f);
+        set (ParamIDs::modRateFor[t], 3.0f);
+    }
+    processor.setStepValue (4, 2, 0.75f);
+    processor.themeIndex = 1;
+    set (ParamIDs::dynamics, -40.0f);
+
+    // An older layout: another root name, "warmth" for "heat", no Sync or Rate, no steps or
+    // preferences, and a mode index that the saved mode name overrules.
+    restoreXml (R"(<OldBrimvale>
+                     <PARAM id="warmth" value="42"/>
+                     <PARAM id="mode" value="3"/>
+                     <PARAM id="morph" value="55"/>
+                     <ModeName name="Delay"/>
+                   </OldBrimvale>)");
+
+    EXPECT_FLOAT_EQ (plain (ParamIDs::heat), 42.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 55.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::mode), 7.0f);
+    for (int t = 0; t < ParamIDs::kNumModulators; ++t)
+    {
+        EXPECT_FLOAT_EQ (plain (ParamIDs::modSyncFor[t]), 1.0f) << t;
+        EXPECT_FLOAT_EQ (plain (ParamIDs::modRateFor[t]), 0.5f) << t;
+    }
+    // What the state does not mention keeps its value.
+    EXPECT_FLOAT_EQ (plain (ParamIDs::dynamics), -40.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (4, 2), 0.75f);
+    EXPECT_EQ (processor.themeIndex.load(), 1);
+    EXPECT_EQ (notices, 1);
+
+    // The restored tree keeps the parameter tree's own type and none of the extra sections.
+    const auto block = save();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Brimvale"));
+    EXPECT_FALSE (processor.apvts.state.getChildWithName ("ModeName").isValid());
+}
+
+TEST_F (HostState, SavedModeNameWinsOnlyWhenItNamesAMode)
+{
+    struct Case { int savedIndex; const char* savedName; float expected; };
+    for (const auto& c : { Case { 3, "Delay", 7 }, Case { 5, "Unused 40", 5 }, Case { 5, "Retired Mode", 5 },
+                           Case { 5, "", 5 }, Case { 40, "Cloud", 27 }, Case { 40, "Unused 41", 40 },
+                           Case { 9, "delay", 9 } })
+    {
+        restoreXml ("<Brimvale><PARAM id=\"mode\" value=\"" + juce::String (c.savedIndex) + "\"/>"
+                    "<ModeName name=\"" + juce::String (c.savedName) + "\"/></Brimvale>");
+        EXPECT_FLOAT_EQ (plain (ParamIDs::mode), c.expected) << c.savedName;
+    }
+}
+
+TEST_F (HostState, PreferencesAreClampedExceptTheTheme)
+{
+    struct Case { const char* prefs; int theme; float spice; double bpm; int channels; };
+    for (const auto& c : { Case { R"(theme="9" spice="150" bpm="5" inputChannels="7")", 9, 100, 20, 2 },
+                           Case { R"(theme="-1" spice="-3" bpm="999" inputChannels="-2")", -1, 0, 300, 0 },
+                           Case { "", 3, 50, 120, 1 } })
+    {
+        restoreXml ("<Brimvale><UIPrefs " + juce::String (c.prefs) + "/></Brimvale>");
+        EXPECT_EQ (processor.themeIndex.load(), c.theme) << c.prefs;
+        EXPECT_FLOAT_EQ (processor.spice.load(), c.spice) << c.prefs;
+        EXPECT_DOUBLE_EQ (processor.standaloneBpm.load(), c.bpm) << c.prefs;
+        EXPECT_EQ (processor.inputChannels, c.channels) << c.prefs;
+    }
+}
+
+TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
+{
+    set (ParamIDs::morph, 33.0f);
+    set (ParamIDs::heat, 12.0f);
+    processor.spice = 25.0f;
+    processor.standaloneBpm = 90.0;
+    processor.themeIndex = 2;
+    restoreXml (R"(<Brimvale>
+                     <PARAM id="morph" value="nan"/>
+                     <PARAM id="heat" value="inf"/>
+                     <PARAM id="dynamics" value="-40"/>
+                     <StepSequencer s0="nan" s1="5" s2="-inf" s3="-0.5" m2s0="1e999"/>
+                     <UIPrefs theme="nan" spice="nan" bpm="1e999" inputChannels="2"/>
+                   </Brimvale>)");
+
+    EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 33.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::heat), 12.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::dynamics), -40.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 0), 0.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 1), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 2), 0.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 3), -0.5f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (2, 0), 0.0f);
+    EXPECT_EQ (processor.themeIndex.load(), 2);
+    EXPECT_FLOAT_EQ (processor.spice.load(), 25.0f);
+    EXPECT_DOUBLE_EQ (processor.standaloneBpm.load(), 90.0);
+    EXPECT_EQ (processor.inputChannels, 2);
+    for (auto* p : processor.getParameters())
+        EXPECT_TRUE (std::isfinite (p->getValue()));
+}
+
+TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
+{
+    juce::Random random (7);
+    randomise (random);
+    const auto before = snapshot();
+    const auto good = save();
+
+    std::vector<juce::MemoryBlock> blocks;
+    blocks.emplace_back();
+    juce::MemoryBlock noise (300);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+    blocks.push_back (noise);
+    for (size_t cut : { (size_t) 4, (size_t) 9, good.getSize() / 3, good.getSize() / 2, good.getSize() - 40 })
+        blocks.emplace_back (good.getData(), cut);
+    juce::MemoryBlock notXml;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("x"), notXml);
+    notXml.removeSection (8, 3);
+    blocks.push_back (notXml);
+
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        processor.setStateInformation (blocks[i].getData(), (int) blocks[i].getSize());
+        EXPECT_EQ (snapshot(), before) << "block " << i;
+    }
+    EXPECT_FALSE (processor.stateRestored);
+    EXPECT_EQ (notices, 0);
+}
+
+TEST_F (HostState, NoticeFromAnotherThreadArrivesOnTheMessageThread)
+{
+    bool onMessageThread = false;
+    processor.onStateApplied = [&]
+    {
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        ++notices;
+    };
+    const auto block = save();
+    std::thread hostThread ([&] { restore (block); });
+    hostThread.join();
+    EXPECT_EQ (notices, 0);
+    pumpUntilNoticed();
+    EXPECT_EQ (notices, 1);
+    EXPECT_TRUE (onMessageThread);
+}
+
+TEST_F (HostState, NoticePostedForAProcessorThatIsGoneIsDropped)
+{
+    auto doomed = std::make_unique<KorvaneAudioProcessor>();
+    doomed->onStateApplied = [this] { ++notices; };
+    juce::MemoryBlock block;
+    doomed->getStateInformation (block);
+    std::thread hostThread ([&] { doomed->setStateInformation (block.getData(), (int) block.getSize()); });
+    hostThread.join();
+    doomed.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (notices, 0);
+}
+
+TEST (HostStateStandalone, KeepsNoHostState)
+{
+    statetest::ScopedConfigHome configHome;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    KorvaneAudioProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    juce::MemoryBlock block;
+    standalone.getStateInformation (block);
+    EXPECT_EQ (block.getSize(), 0u);
+
+    KorvaneAudioProcessor plugin;
+    plugin.getStateInformation (block);
+    standalone.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (standalone.stateRestored);
+}
