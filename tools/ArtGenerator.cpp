@@ -4,7 +4,7 @@
 //   <out>/metallic2/random.png   the second "random.png" of the metallic index
 //   <out>/contact_sheet.png      every image scaled down and labelled, for review
 //
-// Usage: ArtGenerator <output dir> <font dir>
+// Usage: ArtGenerator <output dir> [font dir, /usr/share/fonts/truetype/dejavu when left out]
 //
 // The output repeats byte for byte: every random choice comes from fixed seeds, and the text is set
 // in the DejaVu fonts loaded from their files, never in whatever fonts the machine has. All light
@@ -15,6 +15,7 @@
 
 #include "DesignCoordinates.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -959,39 +960,55 @@ namespace
         return out.openedOk() && PNGImageFormat().writeImageToStream (image, out) && out.getStatus().wasOk();
     }
 
-    // Every image fitted into a cell over a checkerboard, which shows the transparent parts.
+    // One image fitted into its cell over a checkerboard (which shows the transparent parts), labelled.
+    void drawContactCell (Graphics& g, Rectangle<int> cell, const Art& art, const Image& image, const Fonts& fonts)
+    {
+        constexpr int pad = 10, labelH = 34, square = 10;
+        const auto area = cell.reduced (pad).withTrimmedBottom (labelH);
+        for (int cy = 0; cy < area.getHeight(); cy += square)
+            for (int cx = 0; cx < area.getWidth(); cx += square)
+            {
+                g.setColour (((cx + cy) / square) % 2 == 0 ? Colour (0xFF77777A) : Colour (0xFF8E8E91));
+                g.fillRect (Rectangle<int> (area.getX() + cx, area.getY() + cy, square, square).getIntersection (area));
+            }
+        const float scale = std::min (2.0f, std::min ((float) area.getWidth() / (float) image.getWidth(),
+                                                      (float) area.getHeight() / (float) image.getHeight()));
+        g.drawImage (image, Rectangle<float> ((float) image.getWidth() * scale, (float) image.getHeight() * scale)
+                                .withCentre (area.toFloat().getCentre()));
+        g.setFont (fonts.get (12.0f, false));
+        g.setColour (Colours::white);
+        g.drawText (String (art.folder) + "/" + art.fileName, area.getX(), area.getBottom() + 4, area.getWidth(), 14,
+                    Justification::centredLeft, true);
+        g.setColour (Colours::grey);
+        g.drawText (String (image.getWidth()) + " x " + String (image.getHeight()), area.getX(), area.getBottom() + 18,
+                    area.getWidth(), 14, Justification::centredLeft, true);
+    }
+
+    // The faceplates side by side across the top, every other image in a grid below them.
     Image contactSheet (const std::vector<Art>& arts, const std::vector<Image>& images, const Fonts& fonts)
     {
-        constexpr int columns = 8, cellW = 250, cellH = 230, pad = 10, labelH = 34;
-        const int rows = ((int) arts.size() + columns - 1) / columns;
-        Image sheet (Image::RGB, columns * cellW, rows * cellH, true, SoftwareImageType());
+        constexpr int columns = 8, cellW = 250, cellH = 230, plateW = cellW * columns / 2, plateH = cellH * 3;
+        const auto plates = (int) std::count_if (arts.begin(), arts.end(), [] (const Art& a) { return a.opaque; });
+        const int rows = ((int) arts.size() - plates + columns - 1) / columns;
+        Image sheet (Image::RGB, columns * cellW, plateH * ((plates + 1) / 2) + rows * cellH, true, SoftwareImageType());
         Graphics g (sheet);
         g.fillAll (Colour (0xFF2B2B2E));
         g.setImageResamplingQuality (Graphics::highResamplingQuality);
 
+        int plate = 0, cell = 0;
         for (size_t i = 0; i < arts.size(); ++i)
         {
-            const int x = (int) (i % columns) * cellW + pad, y = (int) (i / columns) * cellH + pad;
-            const Rectangle<int> area (x, y, cellW - 2 * pad, cellH - 2 * pad - labelH);
-            for (int cy = 0; cy < area.getHeight(); cy += 10)
-                for (int cx = 0; cx < area.getWidth(); cx += 10)
-                {
-                    g.setColour (((cx + cy) / 10) % 2 == 0 ? Colour (0xFF77777A) : Colour (0xFF8E8E91));
-                    g.fillRect (Rectangle<int> (area.getX() + cx, area.getY() + cy, 10, 10).getIntersection (area));
-                }
-            const auto& image = images[i];
-            const float scale = std::min (2.0f, std::min ((float) area.getWidth() / (float) image.getWidth(),
-                                                          (float) area.getHeight() / (float) image.getHeight()));
-            const auto fitted = Rectangle<float> ((float) image.getWidth() * scale, (float) image.getHeight() * scale)
-                                    .withCentre (area.toFloat().getCentre());
-            g.drawImage (image, fitted);
-            g.setColour (Colours::white);
-            g.setFont (fonts.get (12.0f, false));
-            g.drawText (String (arts[i].folder) + "/" + arts[i].fileName, x, area.getBottom() + 4, area.getWidth(), 14,
-                        Justification::centredLeft, true);
-            g.setColour (Colours::grey);
-            g.drawText (String (image.getWidth()) + " x " + String (image.getHeight()), x, area.getBottom() + 18,
-                        area.getWidth(), 14, Justification::centredLeft, true);
+            if (arts[i].opaque)
+            {
+                drawContactCell (g, { (plate % 2) * plateW, (plate / 2) * plateH, plateW, plateH }, arts[i], images[i], fonts);
+                ++plate;
+            }
+            else
+            {
+                const int top = plateH * ((plates + 1) / 2);
+                drawContactCell (g, { (cell % columns) * cellW, top + (cell / columns) * cellH, cellW, cellH }, arts[i], images[i], fonts);
+                ++cell;
+            }
         }
         return sheet;
     }
