@@ -41,10 +41,11 @@ namespace DesignCoordinates
 
     constexpr float panelCornerRadius = 6.0f;
 
+    // The line a panel's title is set in, left aligned.
     constexpr Box titleBox (const Panel& p) noexcept
     {
         return p.titleBesideSwitch ? Box { p.box.x + 56, p.box.y + 11, p.box.w - 66, 16 }
-                                          : Box { p.box.x + 10, p.box.y + 3, p.box.w - 20, 16 };
+                                   : Box { p.box.x + 10, p.box.y + 3, p.box.w - 20, 16 };
     }
 
     // A knob dial with its caption. The socket offset is where the steel faceplate's socket sits
