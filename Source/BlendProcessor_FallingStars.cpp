@@ -1,4 +1,5 @@
 #include "BlendProcessor_FallingStars.h"
+#include "CookbookBiquad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,12 +143,11 @@ void FallingStarsFamily::spawnVoice (const CallSettings& s)
             // Constant-peak-gain band-pass at a log-uniform frequency between 300 Hz and the band's top.
             const double hz = kLowestBandHz * std::pow (s.bandRatio, (double) random.nextFloat());
             const double w0 = juce::MathConstants<double>::twoPi * hz / s.sampleRate;
-            const double alpha = std::sin (w0) / (2.0 * s.q);
-            const double a0 = 1.0 + alpha;
-            v.b0 = (float) (alpha / a0);
-            v.b2 = (float) (-alpha / a0);
-            v.a1 = (float) (-2.0 * std::cos (w0) / a0);
-            v.a2 = (float) ((1.0 - alpha) / a0);
+            const auto band = cookbook::bandPass (w0, s.q);
+            v.b0 = band.b0;
+            v.b2 = band.b2;
+            v.a1 = band.a1;
+            v.a2 = band.a2;
             v.filterMix = s.filterAmount;
             v.filterGain = (float) std::sqrt (s.q);
         }

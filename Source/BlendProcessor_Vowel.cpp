@@ -1,4 +1,5 @@
 #include "BlendProcessor_Vowel.h"
+#include "CookbookBiquad.h"
 #include "FilterBlocks.h"
 
 namespace
@@ -24,7 +25,7 @@ namespace
 
     struct Formants
     {
-        std::array<blocks::Biquad, VowelFamily::kFormants> filters;
+        std::array<cookbook::Biquad, VowelFamily::kFormants> filters;
         std::array<float, VowelFamily::kFormants> gains;
     };
 
@@ -44,7 +45,8 @@ namespace
         {
             // Frequencies blend geometrically, gains linearly.
             const float hz = std::pow (lower.hz[k], 1.0f - blend) * std::pow (upper.hz[k], blend) * throatScale;
-            f.filters[k] = blocks::Biquad::bandpass (blocks::limitFrequency (hz, kLowestFormantHz, sampleRate), q, sampleRate);
+            const float centre = blocks::limitFrequency (hz, kLowestFormantHz, sampleRate);
+            f.filters[k] = cookbook::bandPassByReciprocal (blocks::kTwoPi * centre / sampleRate, q);
             f.gains[k] = lower.gain[k] + (upper.gain[k] - lower.gain[k]) * blend;
         }
         return f;

@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 // Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
-// guarded clamps, the state-variable filter, the transposed direct form II biquad, a biased tanh
-// saturator and the one-pole smoother.
+// guarded clamps, the state-variable filter, a biased tanh saturator and the one-pole smoother
+// (biquads come from CookbookBiquad.h).
 namespace blocks
 {
     constexpr float kPi = 3.14159265f;
@@ -83,29 +83,6 @@ namespace blocks
             s1 = o.bp + g * o.hp;
             s2 = o.lp + g * o.bp;
             return o;
-        }
-    };
-
-    // Biquad in transposed direct form II (a0 normalised to 1).
-    struct Biquad
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-
-        // Band-pass with a constant 0 dB peak gain.
-        static Biquad bandpass (float hz, float q, float sampleRate) noexcept
-        {
-            const float w = kTwoPi * hz / sampleRate;
-            const float alpha = std::sin (w) / (2.0f * q);
-            const float norm = 1.0f / (1.0f + alpha);
-            return { alpha * norm, 0.0f, -alpha * norm, -2.0f * std::cos (w) * norm, (1.0f - alpha) * norm };
-        }
-
-        float process (float x, float& s1, float& s2) const noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
         }
     };
 
