@@ -1,6 +1,7 @@
 #include "BlendProcessor.h"
 
 #include "CookbookBiquad.h"
+#include "DspGuards.h"
 #include "FastTanh.h"
 #include "StepPattern.h"
 
@@ -76,30 +77,8 @@ namespace
             || mode == BlendMode::SpectralGate || mode == BlendMode::PhaseSwap;
     }
 
-    // True when any sample is NaN or infinite. Works on the bit patterns so it vectorises: a float
-    // is finite exactly when its magnitude bits lie below those of infinity.
-    bool hasNonFinite (const float* samples, int numSamples) noexcept
-    {
-        uint32_t largest = 0;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-            largest = std::max (largest, bits & 0x7fffffffu);
-        }
-        return largest >= 0x7f800000u;
-    }
-
-    // Replaces NaN and infinite samples by silence; true when any was found.
-    bool zeroNonFinite (float* samples, int numSamples) noexcept
-    {
-        if (! hasNonFinite (samples, numSamples))
-            return false;
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-        return true;
-    }
+    using guard::hasNonFinite;
+    using guard::zeroNonFinite;
 
     // Settings reach the engine from the host; a NaN or infinity there falls back to the default
     // instead of poisoning the filters and the mix ramps.

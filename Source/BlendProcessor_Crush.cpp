@@ -1,4 +1,5 @@
 #include "BlendProcessor_Crush.h"
+#include "DspGuards.h"
 
 #include "BlendFamilyTools.h"
 
@@ -24,10 +25,10 @@ struct CrushFamily::CallSettings
         compensation = 1.0f / std::sqrt (drive);
         jitter = 0.6f * familytools::unitFromPercent (p.crsJitter);
 
-        const float tone = familytools::limited (p.crsTone, -100.0f, 100.0f) / 100.0f;
-        const int bits = (int) std::nearbyint (familytools::limited (p.crsBits, 1.0f, 16.0f));
+        const float tone = guard::clampFinite (p.crsTone, -100.0f, 100.0f) / 100.0f;
+        const int bits = (int) std::nearbyint (guard::clampFinite (p.crsBits, 1.0f, 16.0f));
         steps = bits >= 2 ? std::exp2 ((float) (bits - 1)) : 1.0f;
-        baseIncrement = std::clamp (familytools::limited (p.crsRate, 100.0f, 20000.0f) / sr, 0.0001f, 1.0f);
+        baseIncrement = std::clamp (guard::clampFinite (p.crsRate, 100.0f, 20000.0f) / sr, 0.0001f, 1.0f);
 
         lowPassOn = tone < 0.0f;
         const double lowPassHz = lowPassOn ? 18000.0 * std::pow (0.05, (double) -tone) : 18000.0;
@@ -105,7 +106,7 @@ void CrushFamily::takeHold (const CallSettings& s, const juce::AudioBuffer<float
     const bool silent = in.hasBeenCleared();
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float x = silent ? 0.0f : familytools::finiteOrZero (in.getSample (familytools::sourceChannel (in, ch), sample));
+        const float x = silent ? 0.0f : guard::finiteOrZero (in.getSample (familytools::sourceChannel (in, ch), sample));
         channels[(size_t) ch].held = std::round (std::tanh (x * s.drive) * s.steps) / s.steps;
     }
 }

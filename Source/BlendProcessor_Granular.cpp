@@ -1,4 +1,5 @@
 #include "BlendProcessor_Granular.h"
+#include "DspGuards.h"
 
 #include "FilterBlocks.h"
 
@@ -18,10 +19,10 @@ struct GranularFamily::CallSettings
 {
     CallSettings (const GranularParams& p, double sr, int ringLength)
     {
-        grainLength = std::max (kShortestGrain, grain::roundToInt (blocks::clampFinite (p.granSize, 20.0f, 500.0f) * sr / 1000.0));
-        pitchRange = blocks::clampFinite (p.granPitch, 0.0f, 12.0f);
-        const double overlap = std::pow (2.0, 3.0 * blocks::clampFinite (p.granDensity / 100.0f, 0.0f, 1.0f));
-        spread = blocks::clampFinite (p.granSpread / 100.0f, 0.0f, 1.0f) * kMaxSpreadMs * sr / 1000.0;
+        grainLength = std::max (kShortestGrain, grain::roundToInt (guard::clampFinite (p.granSize, 20.0f, 500.0f) * sr / 1000.0));
+        pitchRange = guard::clampFinite (p.granPitch, 0.0f, 12.0f);
+        const double overlap = std::pow (2.0, 3.0 * guard::clampFinite (p.granDensity / 100.0f, 0.0f, 1.0f));
+        spread = guard::clampFinite (p.granSpread / 100.0f, 0.0f, 1.0f) * kMaxSpreadMs * sr / 1000.0;
         interval = std::max (1.0, grainLength / overlap);
         normalisation = 1.0f / std::sqrt (std::max (1.0f, (float) (0.5 * overlap)));
         windowCos = std::cos (juce::MathConstants<double>::twoPi / grainLength);

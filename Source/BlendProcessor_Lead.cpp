@@ -1,4 +1,5 @@
 #include "BlendProcessor_Lead.h"
+#include "DspGuards.h"
 
 #include "BlendFamilyTools.h"
 
@@ -163,7 +164,7 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
 
     Settings s;
     s.drive = familytools::unitFromPercent (p.leadDrive);
-    s.tone = familytools::limited (p.leadTone / 100.0f, -1.0f, 1.0f);
+    s.tone = guard::clampFinite (p.leadTone / 100.0f, -1.0f, 1.0f);
     s.comp = familytools::unitFromPercent (p.leadComp);
     s.vibOctaves = familytools::unitFromPercent (p.leadVib) / 6.0f;
     s.space = familytools::unitFromPercent (p.leadSpace);

@@ -1,4 +1,5 @@
 #include "BlendProcessor_Relay.h"
+#include "DspGuards.h"
 #include "FilterBlocks.h"
 
 namespace
@@ -149,11 +150,11 @@ RelayFamily::Settings RelayFamily::settingsFor (const RelayParams& params, doubl
     s.randomMode = params.random;
     // Never longer than the history prepared for, even when called at a higher rate than prepared.
     s.chunkLength = juce::jlimit (1, maxChunkLength,
-                                  nearest ((float) sampleRate * blocks::clampFinite (params.relayTime, 1.0f, kMaxTimeMs) * 0.001f));
-    s.freezeChance = blocks::clampFinite (params.relayFreeze, 0.0f, 100.0f) / 100.0f;
+                                  nearest ((float) sampleRate * guard::clampFinite (params.relayTime, 1.0f, kMaxTimeMs) * 0.001f));
+    s.freezeChance = guard::clampFinite (params.relayFreeze, 0.0f, 100.0f) / 100.0f;
     s.maxFreezeChunks = juce::jlimit (1, kMaxChunksBack, nearest ((float) kMaxChunksBack * s.freezeChance));
-    s.fadeLength = nearest ((float) (s.chunkLength / 2) * blocks::clampFinite (params.relayCrossfade, 0.0f, 100.0f) * 0.01f);
-    s.stereo = blocks::clampFinite (params.relayStereo * 0.01f, 0.0f, 1.0f);
+    s.fadeLength = nearest ((float) (s.chunkLength / 2) * guard::clampFinite (params.relayCrossfade, 0.0f, 100.0f) * 0.01f);
+    s.stereo = guard::clampFinite (params.relayStereo * 0.01f, 0.0f, 1.0f);
     s.twoSided = outChannels >= 2;
     s.panning = s.stereo > 0.0f && s.twoSided;
     s.channels = std::min (outChannels, kMaxChannels);
@@ -221,7 +222,7 @@ void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
         // Read every input channel before writing: out may be the very memory of a.
         float inputs[kMaxChannels];
         for (int c = 0; c < s.channels; ++c)
-            inputs[c] = blocks::finiteOrZero (a.getSample (std::min (c, a.getNumChannels() - 1), i));
+            inputs[c] = guard::finiteOrZero (a.getSample (std::min (c, a.getNumChannels() - 1), i));
         renderSample (s, inputs, outputs, i);
 
         writeIndex = (writeIndex + 1) % ringLength;

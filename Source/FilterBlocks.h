@@ -1,35 +1,18 @@
 #pragma once
 
+#include "DspGuards.h"
 #include "FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 // Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
-// guarded clamps, the state-variable filter, a biased tanh saturator and the one-pole smoother
+// the channel guard, the state-variable filter, a biased tanh saturator and the one-pole smoother
 // (biquads come from CookbookBiquad.h).
 namespace blocks
 {
     constexpr float kPi = 3.14159265f;
     constexpr float kTwoPi = 6.28318531f;
-
-    // std::clamp lets NaN through; a parameter that arrives as NaN takes the lower bound instead.
-    inline float clampFinite (float value, float lo, float hi) noexcept
-    {
-        return value >= lo ? std::min (value, hi) : lo;
-    }
-
-    inline float finiteOrZero (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
-
-    // True when none of the values is NaN or infinite; used to reset filter state that got poisoned.
-    inline bool allFinite (std::initializer_list<float> values) noexcept
-    {
-        return std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
-    }
 
     // Channels a block mode processes: min (input, output), or 0 (write nothing) when there are no
     // channels or samples, more channels than prepared, or more samples than the buffers hold.
