@@ -42,7 +42,7 @@ void AcidFamily::prepare (int numChannels, double, int maxBlockSize)
     noise.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
     envFast = envSlow = 0.0f;
     random.setSeed (kAcidSeed);
-    stale = true;
+    stale.setStale();
 }
 
 void AcidFamily::reset()
@@ -53,10 +53,7 @@ void AcidFamily::reset()
 
 void AcidFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 float AcidFamily::processSample (Channel& ch, float x, int i, const Settings& s) const noexcept
@@ -110,11 +107,7 @@ void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float
                                              numSamples, bufferSamples);
     if (n == 0)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const Settings s (sampleRate, params);
     // The cutoff and the noise are shared by all channels: follow the input first, then filter

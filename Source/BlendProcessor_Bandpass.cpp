@@ -34,7 +34,7 @@ struct BandpassFamily::GroupSettings
 void BandpassFamily::prepare (int numChannels, double, int)
 {
     channels.assign ((size_t) std::max (numChannels, 0), Channel {});
-    stale = true;
+    stale.setStale();
 }
 
 void BandpassFamily::reset()
@@ -46,10 +46,7 @@ void BandpassFamily::reset()
 
 void BandpassFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 BandpassFamily::GroupSettings BandpassFamily::settingsForGroup (float sampleRate, float sweepRatio, float stereo,
@@ -84,11 +81,7 @@ void BandpassFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<f
                                              numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
     if (n == 0)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const float sr = (float) sampleRate;
     std::array<float, kBands> increment {};

@@ -44,7 +44,7 @@ void CrushFamily::prepare (int numChannels, double, int maxBlockSize)
     preparedSamples = std::max (1, maxBlockSize);
     phase = increment = 1.0f;
     random.setSeed (kJitterSeed);
-    stale = true;
+    stale.setStale();
 }
 
 void CrushFamily::reset()
@@ -55,10 +55,7 @@ void CrushFamily::reset()
 
 void CrushFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void CrushFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int numSamples,
@@ -66,11 +63,7 @@ void CrushFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<flo
 {
     if (! familytools::callFits (in, out, numSamples, sampleRate, (int) channels.size(), preparedSamples))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const int numChannels = out.getNumChannels();
     const CallSettings s (p, sampleRate);

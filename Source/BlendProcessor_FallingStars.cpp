@@ -52,7 +52,7 @@ void FallingStarsFamily::prepare (int numChannels, double sampleRate, int maxBlo
     gains.assign ((size_t) maxBlock, 0.0f);
     random.setSeed (kSeed);
     reset();
-    stale = true;
+    stale.setStale();
 }
 
 void FallingStarsFamily::reset()
@@ -66,10 +66,7 @@ void FallingStarsFamily::reset()
 
 void FallingStarsFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void FallingStarsFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
@@ -78,11 +75,7 @@ void FallingStarsFamily::run (const juce::AudioBuffer<float>& a, const juce::Aud
     if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
         return;
 
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const auto io = grain::route (a, b, out, history.channels());
     if (io.count < 1 || numSamples < 1)

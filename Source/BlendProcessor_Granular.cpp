@@ -41,7 +41,7 @@ void GranularFamily::prepare (int numChannels, double sampleRate, int maxBlockSi
     history.prepare (numChannels, grain::ringLengthFor (maxBlock, kHistoryMs, sampleRate, 8));
     random.setSeed (kSeed);
     reset();
-    stale = true;
+    stale.setStale();
 }
 
 void GranularFamily::reset()
@@ -54,10 +54,7 @@ void GranularFamily::reset()
 
 void GranularFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
@@ -66,11 +63,7 @@ void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBu
     if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
         return;
 
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const auto io = grain::route (a, b, out, history.channels());
     if (io.count < 1 || numSamples < 1)

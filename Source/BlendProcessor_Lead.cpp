@@ -120,7 +120,7 @@ void LeadFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     reverb.setParameters (room);
 
     oversampler = familytools::makeOversampler (numChannels, 2, preparedSamples);
-    stale = true;
+    stale.setStale();
     reset();
 }
 
@@ -144,10 +144,7 @@ void LeadFamily::reset()
 
 void LeadFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int numSamples,
@@ -156,11 +153,7 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
     if (oversampler == nullptr || echoLength == 0 || vibLength == 0
         || ! familytools::callFits (in, out, numSamples, sampleRate, (int) channels.size(), preparedSamples))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     Settings s;
     s.drive = familytools::unitFromPercent (p.leadDrive);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "CookbookBiquad.h"
 
 // "Lead": a whole lead channel in one mode: gate with make-up and limiter, vibrato, pre-emphasis,
@@ -70,7 +71,7 @@ private:
     double vibPhase = 0.0;
 
     bool reverbActive = false;
-    bool stale = true;
+    StaleFlag stale;
     juce::Reverb reverb;
     juce::AudioBuffer<float> send, work;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

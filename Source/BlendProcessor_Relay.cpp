@@ -59,7 +59,7 @@ void RelayFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     reset();
     random.setSeed (kRelaySeed);
     relayPatternCount(); // builds the pattern table here, never on the audio thread
-    stale = true;
+    stale.setStale();
 }
 
 void RelayFamily::reset()
@@ -74,10 +74,7 @@ void RelayFamily::reset()
 
 void RelayFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void RelayFamily::startFirstChunk (const Settings& s)
@@ -198,11 +195,7 @@ void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     if (out.getNumChannels() < 1 || a.getNumChannels() < 1 || b.getNumChannels() < 1 || ringLength < 1
         || out.getNumChannels() > (int) rings.size() || numSamples > std::min (a.getNumSamples(), out.getNumSamples()))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const auto s = settingsFor (params, sampleRate, out.getNumChannels());
     if (s.steps->empty())

@@ -57,7 +57,7 @@ namespace
 void VowelFamily::prepare (int numChannels, double, int)
 {
     channels.assign ((size_t) std::max (numChannels, 0), Channel {});
-    stale = true;
+    stale.setStale();
 }
 
 void VowelFamily::reset()
@@ -67,10 +67,7 @@ void VowelFamily::reset()
 
 void VowelFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
@@ -80,11 +77,7 @@ void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
                                              numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
     if (n == 0)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const float sr = (float) sampleRate;
     const float q = 3.0f * std::pow (10.0f, guard::clampFinite (params.vowPeak * 0.01f, 0.0f, 1.0f)); // 3 .. 30
