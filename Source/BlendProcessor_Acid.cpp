@@ -102,9 +102,7 @@ void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChann
 void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                       double sampleRate, const AcidParams& params)
 {
-    const int bufferSamples = std::min ({ a.getNumSamples(), out.getNumSamples(), (int) noise.size() });
-    const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, bufferSamples);
+    const int n = blocks::channelsToProcess (a, out, (int) channels.size(), numSamples, (int) noise.size());
     if (n == 0)
         return;
     stale.runStarting ([this] { reset(); });

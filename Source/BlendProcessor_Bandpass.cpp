@@ -77,8 +77,7 @@ BandpassFamily::GroupSettings BandpassFamily::settingsForGroup (float sampleRate
 void BandpassFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                           double sampleRate, const BandpassParams& params)
 {
-    const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
+    const int n = blocks::channelsToProcess (a, out, (int) channels.size(), numSamples);
     if (n == 0)
         return;
     stale.runStarting ([this] { reset(); });

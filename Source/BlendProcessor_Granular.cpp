@@ -60,15 +60,9 @@ void GranularFamily::markStale()
 void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
                           double sampleRate, const GranularParams& params)
 {
-    if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
+    const auto io = grain::startRun (a, b, out, numSamples, maxBlock, sampleRate, history.channels(), stale, [this] { reset(); });
+    if (io.count < 1)
         return;
-
-    stale.runStarting ([this] { reset(); });
-
-    const auto io = grain::route (a, b, out, history.channels());
-    if (io.count < 1 || numSamples < 1)
-        return;
-    out.setNotClear();
 
     const CallSettings settings (params, sampleRate, history.size());
 

@@ -73,8 +73,7 @@ void VowelFamily::markStale()
 void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                        double sampleRate, const VowelParams& params)
 {
-    const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
+    const int n = blocks::channelsToProcess (a, out, (int) channels.size(), numSamples);
     if (n == 0)
         return;
     stale.runStarting ([this] { reset(); });

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "DspGuards.h"
 #include "FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
 // the channel guard, the state-variable filter, a biased tanh saturator and the one-pole smoother
@@ -15,11 +18,13 @@ namespace blocks
     constexpr float kTwoPi = 6.28318531f;
 
     // Channels a block mode processes: min (input, output), or 0 (write nothing) when there are no
-    // channels or samples, more channels than prepared, or more samples than the buffers hold.
-    inline int channelsToProcess (int inChannels, int outChannels, int preparedChannels,
-                                  int numSamples, int bufferSamples) noexcept
+    // channels or samples, more channels than prepared, or more samples than the buffers (or the
+    // family's own prepared scratch) hold.
+    inline int channelsToProcess (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int preparedChannels,
+                                  int numSamples, int preparedSamples = std::numeric_limits<int>::max()) noexcept
     {
-        const int n = std::min (inChannels, outChannels);
+        const int n = std::min (in.getNumChannels(), out.getNumChannels());
+        const int bufferSamples = std::min ({ in.getNumSamples(), out.getNumSamples(), preparedSamples });
         if (n < 1 || n > preparedChannels || numSamples < 1 || numSamples > bufferSamples)
             return 0;
         return n;
