@@ -210,9 +210,7 @@ TEST (Bandpass, StaleModeRestartsFromSilence)
 
 TEST (Bandpass, RenderRepeatsAfterNewPrepare)
 {
-    BlendParams p;
-    rig::neutralChain (p);
-    expectRepeatsAfterPrepare (BlendMode::Bandpass, p);
+    expectRepeatsAfterPrepare (BlendMode::Bandpass);
 }
 
 TEST (Vowel, ShowsTheTablesFormants)
@@ -278,9 +276,7 @@ TEST (Vowel, StaleModeRestartsFromSilence)
 
 TEST (Vowel, RenderRepeatsAfterNewPrepare)
 {
-    BlendParams p;
-    rig::neutralChain (p);
-    expectRepeatsAfterPrepare (BlendMode::Vowel, p);
+    expectRepeatsAfterPrepare (BlendMode::Vowel);
 }
 
 TEST (Lowpass, StaysFiniteOnNonFiniteInputAndTinyRates)

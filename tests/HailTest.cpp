@@ -197,7 +197,6 @@ TEST (Hail, ReselectedHailStartsWithALiveChunk)
 TEST (Hail, RenderRepeatsAfterNewPrepare)
 {
     BlendParams p;
-    rig::neutralChain (p);
     p.relay.pattern = relayPatternCount();
     p.relay.random = true;
     p.relay.relayFreeze = 50;

@@ -30,9 +30,10 @@ namespace moderender
         return signals::amplitudeAt (out.getReadPointer (channel, settle), measure, hz, kRate) / kMinus30Dbfs;
     }
 
-    // A render through the engine repeats sample for sample after a new prepare.
-    inline void expectRepeatsAfterPrepare (BlendMode mode, const BlendParams& p)
+    // A render through the engine, with the chain neutral, repeats sample for sample after a new prepare.
+    inline void expectRepeatsAfterPrepare (BlendMode mode, BlendParams p = {})
     {
+        rig::neutralChain (p);
         const auto in = signals::noise (2, (int) kRate / 2, 0.5f, 7);
         BlendProcessor engine;
         engine.prepare (2, kBlock, kRate, p);
