@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspGuards.h"
 #include "FastTanh.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -28,21 +29,10 @@ namespace familytools
         return std::min (ch, in.getNumChannels() - 1);
     }
 
-    // Clamps x to lo..hi; a NaN setting gives lo.
-    inline float limited (float x, float lo, float hi) noexcept
-    {
-        return x > lo ? (x < hi ? x : hi) : lo;
-    }
-
     // Percent dial to 0..1.
     inline float unitFromPercent (float percent) noexcept
     {
-        return limited (percent / 100.0f, 0.0f, 1.0f);
-    }
-
-    inline float finiteOrZero (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
+        return guard::clampFinite (percent / 100.0f, 0.0f, 1.0f);
     }
 
     // Copies the source channel of every destination channel below numChannels, turning non-finite
@@ -59,7 +49,7 @@ namespace familytools
             }
             const float* s = in.getReadPointer (sourceChannel (in, ch));
             for (int i = 0; i < numSamples; ++i)
-                d[i] = finiteOrZero (s[i]);
+                d[i] = guard::finiteOrZero (s[i]);
         }
     }
 
@@ -69,11 +59,7 @@ namespace familytools
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float* o = out.getReadPointer (ch);
-            float poison = 0.0f; // x * 0 is 0 for every finite x and NaN otherwise
-            for (int i = 0; i < numSamples; ++i)
-                poison += o[i] * 0.0f;
-            if (poison != 0.0f)
+            if (guard::hasNonFinite (out.getReadPointer (ch), numSamples))
             {
                 for (int c = 0; c < numChannels; ++c)
                     out.clear (c, 0, numSamples);

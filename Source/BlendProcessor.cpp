@@ -1,5 +1,7 @@
 #include "BlendProcessor.h"
 
+#include "CookbookBiquad.h"
+#include "DspGuards.h"
 #include "FastTanh.h"
 #include "StepPattern.h"
 
@@ -18,19 +20,7 @@ namespace
     constexpr float kSqrt2 = 1.4142137f;
     constexpr int kMixRampSamples = 128;
 
-    // Biquad coefficients normalised by a0, run in transposed direct form II.
-    struct Biquad
-    {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-
-        inline float process (float x, float& s1, float& s2) const noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
+    using cookbook::Biquad;
 
     // Filters of the chain stay below 0.45 x the sample rate, where the cookbook forms are stable.
     float safeCorner (float hz, double sampleRate) noexcept
@@ -38,30 +28,14 @@ namespace
         return std::min (hz, (float) (0.45 * sampleRate));
     }
 
-    Biquad highPass (float w0) noexcept
-    {
-        const float c = std::cos (w0), alpha = std::sin (w0) / kSqrt2, a0 = 1 + alpha;
-        return { (1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0 };
-    }
-
-    Biquad lowPass (float w0) noexcept
-    {
-        const float c = std::cos (w0), alpha = std::sin (w0) / kSqrt2, a0 = 1 + alpha;
-        return { (1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0 };
-    }
+    // Butterworth corners; q is sqrt 2 / 2 rounded so that 2 q is the chain's float sqrt 2.
+    constexpr float kButterworthQ = kSqrt2 / 2;
 
     Biquad shelf (float w0, float gainDb, bool high) noexcept
     {
         const float A = std::pow (10.0f, gainDb / 40.0f);
-        const float c = std::cos (w0), alpha = std::sin (w0) / kSqrt2, k = 2 * std::sqrt (A) * alpha;
-        const float sign = high ? -1.0f : 1.0f; // the high shelf mirrors the cosine terms
-        const float b0 = A * ((A + 1) - sign * (A - 1) * c + k);
-        const float b1 = sign * 2 * A * ((A - 1) - sign * (A + 1) * c);
-        const float b2 = A * ((A + 1) - sign * (A - 1) * c - k);
-        const float a0 = (A + 1) + sign * (A - 1) * c + k;
-        const float a1 = -sign * 2 * ((A - 1) + sign * (A + 1) * c);
-        const float a2 = (A + 1) + sign * (A - 1) * c - k;
-        return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+        const float alpha = std::sin (w0) / kSqrt2;
+        return cookbook::shelf (A, std::cos (w0), 2 * std::sqrt (A) * alpha, high);
     }
 
     // Retired engine modes have no routine of their own: like None, they pass input A through.
@@ -103,30 +77,8 @@ namespace
             || mode == BlendMode::SpectralGate || mode == BlendMode::PhaseSwap;
     }
 
-    // True when any sample is NaN or infinite. Works on the bit patterns so it vectorises: a float
-    // is finite exactly when its magnitude bits lie below those of infinity.
-    bool hasNonFinite (const float* samples, int numSamples) noexcept
-    {
-        uint32_t largest = 0;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
-            largest = std::max (largest, bits & 0x7fffffffu);
-        }
-        return largest >= 0x7f800000u;
-    }
-
-    // Replaces NaN and infinite samples by silence; true when any was found.
-    bool zeroNonFinite (float* samples, int numSamples) noexcept
-    {
-        if (! hasNonFinite (samples, numSamples))
-            return false;
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-        return true;
-    }
+    using guard::hasNonFinite;
+    using guard::zeroNonFinite;
 
     // Settings reach the engine from the host; a NaN or infinity there falls back to the default
     // instead of poisoning the filters and the mix ramps.
@@ -191,12 +143,12 @@ struct BlendProcessor::ChainCoefficients
         const float lowCutHz = std::clamp (o.fxLowCut, 20.0f, 2000.0f);
         lowCutOn = lowCutHz > 21.0f;
         if (lowCutOn)
-            lowCut = highPass (w * safeCorner (lowCutHz, sampleRate));
+            lowCut = cookbook::highPass (w * safeCorner (lowCutHz, sampleRate), kButterworthQ);
 
         const float hiCutHz = std::clamp (o.fxHiCut, 200.0f, 20000.0f);
         hiCutOn = hiCutHz < 19999.0f;
         if (hiCutOn)
-            hiCut = lowPass (w * safeCorner (hiCutHz, sampleRate));
+            hiCut = cookbook::lowPass (w * safeCorner (hiCutHz, sampleRate), kButterworthQ);
 
         const float h = std::clamp (o.heat / 100.0f, 0.0f, 1.0f);
         tubeOn = h > 0.0f;

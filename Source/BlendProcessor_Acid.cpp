@@ -1,4 +1,5 @@
 #include "BlendProcessor_Acid.h"
+#include "DspGuards.h"
 
 namespace
 {
@@ -15,10 +16,10 @@ struct AcidFamily::Settings
     Settings (double rate, const AcidParams& p)
     {
         sampleRate = (float) rate;
-        cutoff = blocks::clampFinite (p.acdCutoff, 100.0f, 12000.0f);
-        const float reso = blocks::clampFinite (p.acdReso * 0.01f, 0.0f, 1.0f);
+        cutoff = guard::clampFinite (p.acdCutoff, 100.0f, 12000.0f);
+        const float reso = guard::clampFinite (p.acdReso * 0.01f, 0.0f, 1.0f);
         k = 1.0f / (0.7f * std::pow (57.142857f, reso)); // Q 0.7 .. 40
-        drive = blocks::clampFinite (p.acdDrive * 0.01f, 0.0f, 1.0f);
+        drive = guard::clampFinite (p.acdDrive * 0.01f, 0.0f, 1.0f);
         const float inGain = 1.0f + 14.0f * drive;
         const float outGain = 1.0f + 9.0f * drive;
         input = blocks::Saturator::make (inGain, 0.35f * drive, std::pow (inGain, -0.65f));
@@ -29,7 +30,7 @@ struct AcidFamily::Settings
         fastRelease = blocks::onePoleForSeconds (decaySeconds, sampleRate);
         slowAttack = blocks::onePoleForSeconds (0.14f, sampleRate);
         slowRelease = blocks::onePoleForSeconds (0.4f, sampleRate);
-        trackOctaves = 5.0f * blocks::clampFinite (p.acdTrack * 0.01f, 0.0f, 1.0f);
+        trackOctaves = 5.0f * guard::clampFinite (p.acdTrack * 0.01f, 0.0f, 1.0f);
     }
 };
 
@@ -41,7 +42,7 @@ void AcidFamily::prepare (int numChannels, double, int maxBlockSize)
     noise.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
     envFast = envSlow = 0.0f;
     random.setSeed (kAcidSeed);
-    stale = true;
+    stale.setStale();
 }
 
 void AcidFamily::reset()
@@ -52,10 +53,7 @@ void AcidFamily::reset()
 
 void AcidFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 float AcidFamily::processSample (Channel& ch, float x, int i, const Settings& s) const noexcept
@@ -81,7 +79,7 @@ void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChann
     {
         float peak = 0.0f;
         for (int c = 0; c < numChannels; ++c)
-            peak = std::max (peak, std::abs (blocks::finiteOrZero (a.getSample (c, i))));
+            peak = std::max (peak, std::abs (guard::finiteOrZero (a.getSample (c, i))));
 
         blocks::onePoleStep (envFast, peak, envFast < peak ? s.fastAttack : s.fastRelease);
         blocks::onePoleStep (envSlow, peak, envSlow < peak ? s.slowAttack : s.slowRelease);
@@ -104,16 +102,10 @@ void AcidFamily::followEnvelope (const juce::AudioBuffer<float>& a, int numChann
 void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                       double sampleRate, const AcidParams& params)
 {
-    const int bufferSamples = std::min ({ a.getNumSamples(), out.getNumSamples(), (int) noise.size() });
-    const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, bufferSamples);
+    const int n = blocks::channelsToProcess (a, out, (int) channels.size(), numSamples, (int) noise.size());
     if (n == 0)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const Settings s (sampleRate, params);
     // The cutoff and the noise are shared by all channels: follow the input first, then filter
@@ -126,9 +118,9 @@ void AcidFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float
         const float* in = a.getReadPointer (c);
         float* o = out.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
-            o[i] = processSample (ch, blocks::finiteOrZero (in[i]), i, s);
+            o[i] = processSample (ch, guard::finiteOrZero (in[i]), i, s);
 
-        if (! blocks::allFinite ({ ch.stage1Band, ch.stage1Low, ch.stage2Band, ch.stage2Low }))
+        if (! guard::allFinite ({ ch.stage1Band, ch.stage1Low, ch.stage2Band, ch.stage2Low }))
             ch = Channel {};
     }
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "FilterBlocks.h"
 
 // "Lowpass": a driven four-pole low-pass of two state-variable stages (the first resonant, with a
@@ -34,5 +35,5 @@ private:
     std::vector<float> noise;
     float envFast = 0.0f, envSlow = 0.0f;
     juce::Random random;
-    bool stale = true;
+    StaleFlag stale;
 };

@@ -1,4 +1,5 @@
 #include "BlendProcessor_Bandpass.h"
+#include "DspGuards.h"
 #include "FilterBlocks.h"
 
 namespace
@@ -33,7 +34,7 @@ struct BandpassFamily::GroupSettings
 void BandpassFamily::prepare (int numChannels, double, int)
 {
     channels.assign ((size_t) std::max (numChannels, 0), Channel {});
-    stale = true;
+    stale.setStale();
 }
 
 void BandpassFamily::reset()
@@ -45,10 +46,7 @@ void BandpassFamily::reset()
 
 void BandpassFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 BandpassFamily::GroupSettings BandpassFamily::settingsForGroup (float sampleRate, float sweepRatio, float stereo,
@@ -79,25 +77,20 @@ BandpassFamily::GroupSettings BandpassFamily::settingsForGroup (float sampleRate
 void BandpassFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                           double sampleRate, const BandpassParams& params)
 {
-    const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
+    const int n = blocks::channelsToProcess (a, out, (int) channels.size(), numSamples);
     if (n == 0)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const float sr = (float) sampleRate;
     std::array<float, kBands> increment {};
     const float rates[kBands] = { params.bpfRate1, params.bpfRate2, params.bpfRate3 };
     for (int k = 0; k < kBands; ++k)
-        increment[(size_t) k] = blocks::clampFinite (rates[k], 0.0f, 10.0f) / sr;
+        increment[(size_t) k] = guard::clampFinite (rates[k], 0.0f, 10.0f) / sr;
 
-    const float drive = 1.0f + 15.0f * blocks::clampFinite (params.bpfDrive * 0.01f, 0.0f, 1.0f);
+    const float drive = 1.0f + 15.0f * guard::clampFinite (params.bpfDrive * 0.01f, 0.0f, 1.0f);
     const auto input = blocks::Saturator::make (drive, 0.0f, 1.0f / std::sqrt (drive));
-    const float stereo = blocks::clampFinite (params.bpfStereo * 0.01f, 0.0f, 1.0f);
+    const float stereo = guard::clampFinite (params.bpfStereo * 0.01f, 0.0f, 1.0f);
     const float sweepRatio = std::max (1.0001f, std::min (0.45f * sr, 8000.0f) / kLowestHz);
     const float outputScale = 2.0f * kBandDamping; // each band's unity-peak band-pass, doubled
 
@@ -114,7 +107,7 @@ void BandpassFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<f
             float* o = out.getWritePointer (c, start);
             for (int i = 0; i < length; ++i)
             {
-                const float x = input (blocks::finiteOrZero (in[i]));
+                const float x = input (guard::finiteOrZero (in[i]));
                 float sum = 0.0f;
                 for (int k = 0; k < kBands; ++k)
                     sum += s.filters[(size_t) k].tick (x, ch.ic1[(size_t) k], ch.ic2[(size_t) k]).bp * pan[(size_t) k];
@@ -130,6 +123,6 @@ void BandpassFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<f
     }
 
     for (auto& ch : channels)
-        if (! blocks::allFinite ({ ch.ic1[0], ch.ic1[1], ch.ic1[2], ch.ic2[0], ch.ic2[1], ch.ic2[2] }))
+        if (! guard::allFinite ({ ch.ic1[0], ch.ic1[1], ch.ic1[2], ch.ic2[0], ch.ic2[1], ch.ic2[2] }))
             ch = Channel {};
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 
 // "Bandpass": three resonant band-passes, each swept between 100 Hz and 8 kHz by its own triangle
 // oscillator and panned by a slower sine.
@@ -31,5 +32,5 @@ private:
 
     std::vector<Channel> channels;
     std::array<float, kBands> phase {}, panPhase {};
-    bool stale = true;
+    StaleFlag stale;
 };

@@ -1,4 +1,5 @@
 #include "BlendProcessor_Crush.h"
+#include "DspGuards.h"
 
 #include "BlendFamilyTools.h"
 
@@ -24,10 +25,10 @@ struct CrushFamily::CallSettings
         compensation = 1.0f / std::sqrt (drive);
         jitter = 0.6f * familytools::unitFromPercent (p.crsJitter);
 
-        const float tone = familytools::limited (p.crsTone, -100.0f, 100.0f) / 100.0f;
-        const int bits = (int) std::nearbyint (familytools::limited (p.crsBits, 1.0f, 16.0f));
+        const float tone = guard::clampFinite (p.crsTone, -100.0f, 100.0f) / 100.0f;
+        const int bits = (int) std::nearbyint (guard::clampFinite (p.crsBits, 1.0f, 16.0f));
         steps = bits >= 2 ? std::exp2 ((float) (bits - 1)) : 1.0f;
-        baseIncrement = std::clamp (familytools::limited (p.crsRate, 100.0f, 20000.0f) / sr, 0.0001f, 1.0f);
+        baseIncrement = std::clamp (guard::clampFinite (p.crsRate, 100.0f, 20000.0f) / sr, 0.0001f, 1.0f);
 
         lowPassOn = tone < 0.0f;
         const double lowPassHz = lowPassOn ? 18000.0 * std::pow (0.05, (double) -tone) : 18000.0;
@@ -43,7 +44,7 @@ void CrushFamily::prepare (int numChannels, double, int maxBlockSize)
     preparedSamples = std::max (1, maxBlockSize);
     phase = increment = 1.0f;
     random.setSeed (kJitterSeed);
-    stale = true;
+    stale.setStale();
 }
 
 void CrushFamily::reset()
@@ -54,10 +55,7 @@ void CrushFamily::reset()
 
 void CrushFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void CrushFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int numSamples,
@@ -65,11 +63,7 @@ void CrushFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<flo
 {
     if (! familytools::callFits (in, out, numSamples, sampleRate, (int) channels.size(), preparedSamples))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const int numChannels = out.getNumChannels();
     const CallSettings s (p, sampleRate);
@@ -105,7 +99,7 @@ void CrushFamily::takeHold (const CallSettings& s, const juce::AudioBuffer<float
     const bool silent = in.hasBeenCleared();
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float x = silent ? 0.0f : familytools::finiteOrZero (in.getSample (familytools::sourceChannel (in, ch), sample));
+        const float x = silent ? 0.0f : guard::finiteOrZero (in.getSample (familytools::sourceChannel (in, ch), sample));
         channels[(size_t) ch].held = std::round (std::tanh (x * s.drive) * s.steps) / s.steps;
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BlendParams.h"
+#include "StaleFlag.h"
 
 // "Crush": samples the saturated input at a reduced, optionally jittered rate, quantises each
 // held value to the chosen bits and tilts the result with a low-pass and a high-pass.
@@ -31,5 +32,5 @@ private:
     float phase = 1.0f;
     float increment = 1.0f;
     juce::Random random;
-    bool stale = true;
+    StaleFlag stale;
 };

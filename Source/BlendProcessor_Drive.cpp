@@ -133,7 +133,7 @@ void DriveFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     crushPhase = 1.0f;
     fuzzEnv = 0.0f;
     dcPrimed = false;
-    stale = true;
+    stale.setStale();
     lastShape = -1;
 
     scratch.setSize (numChannels, preparedSamples, false, false, true);
@@ -170,10 +170,7 @@ void DriveFamily::clearAll()
 
 void DriveFamily::markStale()
 {
-    if (stale)
-        return;
-    clearAll();
-    stale = true;
+    stale.markStale ([this] { clearAll(); });
 }
 
 void DriveFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int numSamples,
@@ -197,11 +194,7 @@ void DriveFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<flo
         familytools::copyInput (in, out, numChannels, numSamples);
         return;
     }
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     // Unknown shapes sound as "Soft"; the retired hard shape too, with its own gain and no bias.
     const int shape = p.shape >= 1 && p.shape <= 5 ? p.shape : 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BlendParams.h"
+#include "StaleFlag.h"
 
 // The drive shapes ("Soft", "Growl", "Fold", "Fuzz", "Roar"): one chain around a 2x oversampled
 // shaper, with Fuzz's pre-emphasis and sag, a DC blocker for asymmetric shapes, a sample-and-hold
@@ -46,7 +47,7 @@ private:
     float crushPhase = 1.0f;
     float fuzzEnv = 0.0f;
     bool dcPrimed = false;
-    bool stale = true;
+    StaleFlag stale;
     int lastShape = -1;
 
     float peakDecay = 0.0f, envAttack = 0.0f, envRelease = 0.0f, preEmphCoef = 0.0f, splitCoef = 0.0f;

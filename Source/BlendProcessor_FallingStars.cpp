@@ -1,4 +1,5 @@
 #include "BlendProcessor_FallingStars.h"
+#include "CookbookBiquad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ void FallingStarsFamily::prepare (int numChannels, double sampleRate, int maxBlo
     gains.assign ((size_t) maxBlock, 0.0f);
     random.setSeed (kSeed);
     reset();
-    stale = true;
+    stale.setStale();
 }
 
 void FallingStarsFamily::reset()
@@ -65,28 +66,15 @@ void FallingStarsFamily::reset()
 
 void FallingStarsFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void FallingStarsFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
                               double sampleRate, const FallingStarsParams& params)
 {
-    if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
+    const auto io = grain::startRun (a, b, out, numSamples, maxBlock, sampleRate, history.channels(), stale, [this] { reset(); });
+    if (io.count < 1)
         return;
-
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
-
-    const auto io = grain::route (a, b, out, history.channels());
-    if (io.count < 1 || numSamples < 1)
-        return;
-    out.setNotClear();
 
     const int ringLength = history.size();
     const CallSettings settings (params, sampleRate, ringLength, numSamples);
@@ -142,12 +130,11 @@ void FallingStarsFamily::spawnVoice (const CallSettings& s)
             // Constant-peak-gain band-pass at a log-uniform frequency between 300 Hz and the band's top.
             const double hz = kLowestBandHz * std::pow (s.bandRatio, (double) random.nextFloat());
             const double w0 = juce::MathConstants<double>::twoPi * hz / s.sampleRate;
-            const double alpha = std::sin (w0) / (2.0 * s.q);
-            const double a0 = 1.0 + alpha;
-            v.b0 = (float) (alpha / a0);
-            v.b2 = (float) (-alpha / a0);
-            v.a1 = (float) (-2.0 * std::cos (w0) / a0);
-            v.a2 = (float) ((1.0 - alpha) / a0);
+            const auto band = cookbook::bandPass (w0, s.q);
+            v.b0 = band.b0;
+            v.b2 = band.b2;
+            v.a1 = band.a1;
+            v.a2 = band.a2;
             v.filterMix = s.filterAmount;
             v.filterGain = (float) std::sqrt (s.q);
         }

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "GrainHistory.h"
 
 // "Rain": at random moments a voice replays the recent input from a random point up to 450 ms back,
@@ -61,5 +62,5 @@ private:
     juce::Random random;
     double counter = grain::kCounterAfterClear;
     double nextInterval = 0.0;
-    bool stale = true;
+    StaleFlag stale;
 };

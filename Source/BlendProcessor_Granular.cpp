@@ -1,4 +1,5 @@
 #include "BlendProcessor_Granular.h"
+#include "DspGuards.h"
 
 #include "FilterBlocks.h"
 
@@ -18,10 +19,10 @@ struct GranularFamily::CallSettings
 {
     CallSettings (const GranularParams& p, double sr, int ringLength)
     {
-        grainLength = std::max (kShortestGrain, grain::roundToInt (blocks::clampFinite (p.granSize, 20.0f, 500.0f) * sr / 1000.0));
-        pitchRange = blocks::clampFinite (p.granPitch, 0.0f, 12.0f);
-        const double overlap = std::pow (2.0, 3.0 * blocks::clampFinite (p.granDensity / 100.0f, 0.0f, 1.0f));
-        spread = blocks::clampFinite (p.granSpread / 100.0f, 0.0f, 1.0f) * kMaxSpreadMs * sr / 1000.0;
+        grainLength = std::max (kShortestGrain, grain::roundToInt (guard::clampFinite (p.granSize, 20.0f, 500.0f) * sr / 1000.0));
+        pitchRange = guard::clampFinite (p.granPitch, 0.0f, 12.0f);
+        const double overlap = std::pow (2.0, 3.0 * guard::clampFinite (p.granDensity / 100.0f, 0.0f, 1.0f));
+        spread = guard::clampFinite (p.granSpread / 100.0f, 0.0f, 1.0f) * kMaxSpreadMs * sr / 1000.0;
         interval = std::max (1.0, grainLength / overlap);
         normalisation = 1.0f / std::sqrt (std::max (1.0f, (float) (0.5 * overlap)));
         windowCos = std::cos (juce::MathConstants<double>::twoPi / grainLength);
@@ -40,7 +41,7 @@ void GranularFamily::prepare (int numChannels, double sampleRate, int maxBlockSi
     history.prepare (numChannels, grain::ringLengthFor (maxBlock, kHistoryMs, sampleRate, 8));
     random.setSeed (kSeed);
     reset();
-    stale = true;
+    stale.setStale();
 }
 
 void GranularFamily::reset()
@@ -53,28 +54,15 @@ void GranularFamily::reset()
 
 void GranularFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void GranularFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out, int numSamples,
                           double sampleRate, const GranularParams& params)
 {
-    if (! grain::callFits (a, b, out, numSamples, maxBlock, sampleRate))
+    const auto io = grain::startRun (a, b, out, numSamples, maxBlock, sampleRate, history.channels(), stale, [this] { reset(); });
+    if (io.count < 1)
         return;
-
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
-
-    const auto io = grain::route (a, b, out, history.channels());
-    if (io.count < 1 || numSamples < 1)
-        return;
-    out.setNotClear();
 
     const CallSettings settings (params, sampleRate, history.size());
 

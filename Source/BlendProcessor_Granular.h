@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "GrainHistory.h"
 
 // "Cloud": at a steady rate set by grain size and density, a Hann-windowed grain replays the input from
@@ -43,5 +44,5 @@ private:
     std::array<GranularGrain, kGrainCount> grains {};
     juce::Random random;
     double counter = grain::kCounterAfterClear;
-    bool stale = true;
+    StaleFlag stale;
 };

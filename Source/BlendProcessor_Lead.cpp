@@ -1,4 +1,5 @@
 #include "BlendProcessor_Lead.h"
+#include "DspGuards.h"
 
 #include "BlendFamilyTools.h"
 
@@ -21,43 +22,27 @@ namespace
         return kTwoPi * std::min (hz, 0.45 * sampleRate) / sampleRate;
     }
 
-    Biquad normalised (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
-    {
-        return { (float) (b0 / a0), (float) (b1 / a0), (float) (b2 / a0), (float) (a1 / a0), (float) (a2 / a0) };
-    }
-
     Biquad highPass (double sampleRate, double hz, double q) noexcept
     {
-        const double w0 = angularFrequency (hz, sampleRate), c = std::cos (w0), alpha = std::sin (w0) / (2 * q);
-        return normalised ((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+        return cookbook::highPass (angularFrequency (hz, sampleRate), q);
     }
 
     Biquad lowPass (double sampleRate, double hz, double q) noexcept
     {
-        const double w0 = angularFrequency (hz, sampleRate), c = std::cos (w0), alpha = std::sin (w0) / (2 * q);
-        return normalised ((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+        return cookbook::lowPass (angularFrequency (hz, sampleRate), q);
     }
 
     Biquad peak (double sampleRate, double hz, double q, double gainDb) noexcept
     {
-        const double A = std::pow (10.0, gainDb / 40.0);
-        const double w0 = angularFrequency (hz, sampleRate), c = std::cos (w0), alpha = std::sin (w0) / (2 * q);
-        return normalised (1 + alpha * A, -2 * c, 1 - alpha * A, 1 + alpha / A, -2 * c, 1 - alpha / A);
+        return cookbook::peak (angularFrequency (hz, sampleRate), q, gainDb);
     }
 
-    // Cookbook shelf with slope 1; `high` mirrors the cosine terms.
+    // Shelf with slope 1.
     Biquad makeShelf (double sampleRate, float frequency, float gainDb, bool high) noexcept
     {
         const double A = std::pow (10.0, gainDb / 40.0);
-        const double w0 = angularFrequency (frequency, sampleRate), c = std::cos (w0);
-        const double k = 2 * std::sqrt (A) * std::sin (w0) / std::sqrt (2.0);
-        const double s = high ? 1.0 : -1.0;
-        return normalised (A * ((A + 1) + s * (A - 1) * c + k),
-                           -2 * s * A * ((A - 1) + s * (A + 1) * c),
-                           A * ((A + 1) + s * (A - 1) * c - k),
-                           (A + 1) - s * (A - 1) * c + k,
-                           2 * s * ((A - 1) - s * (A + 1) * c),
-                           (A + 1) - s * (A - 1) * c - k);
+        const double w0 = angularFrequency (frequency, sampleRate);
+        return cookbook::shelf (A, std::cos (w0), 2 * std::sqrt (A) * std::sin (w0) / std::sqrt (2.0), high);
     }
 
     // Peak of the vibrato's pitch curve, so the Vib dial sets the largest pitch swing.
@@ -135,7 +120,7 @@ void LeadFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     reverb.setParameters (room);
 
     oversampler = familytools::makeOversampler (numChannels, 2, preparedSamples);
-    stale = true;
+    stale.setStale();
     reset();
 }
 
@@ -159,10 +144,7 @@ void LeadFamily::reset()
 
 void LeadFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int numSamples,
@@ -171,15 +153,11 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
     if (oversampler == nullptr || echoLength == 0 || vibLength == 0
         || ! familytools::callFits (in, out, numSamples, sampleRate, (int) channels.size(), preparedSamples))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     Settings s;
     s.drive = familytools::unitFromPercent (p.leadDrive);
-    s.tone = familytools::limited (p.leadTone / 100.0f, -1.0f, 1.0f);
+    s.tone = guard::clampFinite (p.leadTone / 100.0f, -1.0f, 1.0f);
     s.comp = familytools::unitFromPercent (p.leadComp);
     s.vibOctaves = familytools::unitFromPercent (p.leadVib) / 6.0f;
     s.space = familytools::unitFromPercent (p.leadSpace);

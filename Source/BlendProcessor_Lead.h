@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "BlendParams.h"
+#include "StaleFlag.h"
+#include "CookbookBiquad.h"
 
 // "Lead": a whole lead channel in one mode: gate with make-up and limiter, vibrato, pre-emphasis,
 // 4x oversampled two-stage drive, a fixed post-drive EQ with a tone tilt, a tempo-synced echo and
@@ -19,19 +21,7 @@ public:
     void run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
               double sampleRate, const LeadParams& params);
 
-    // Biquad coefficients normalised by a0, run in transposed direct form II.
-    struct Biquad
-    {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-
-        float process (float x, float& s1, float& s2) const noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
+    using Biquad = cookbook::Biquad;
 
 private:
     struct BiquadState
@@ -81,7 +71,7 @@ private:
     double vibPhase = 0.0;
 
     bool reverbActive = false;
-    bool stale = true;
+    StaleFlag stale;
     juce::Reverb reverb;
     juce::AudioBuffer<float> send, work;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

@@ -1,4 +1,5 @@
 #include "BlendProcessor_Math.h"
+#include "DspGuards.h"
 
 #include <juce_core/juce_core.h>
 #include "FastTanh.h"
@@ -15,7 +16,7 @@ namespace
     constexpr float kXorScale = 32767.0f;
 
     float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    using guard::finiteOrZero;
 
     // A rate that is not finite or below 1 Hz would make the low-pass pole or the ring size meaningless.
     double usableRate (double sampleRate) noexcept { return std::isfinite (sampleRate) ? std::max (sampleRate, 1.0) : 1.0; }

@@ -1,4 +1,5 @@
 #include "BlendProcessor_Relay.h"
+#include "DspGuards.h"
 #include "FilterBlocks.h"
 
 namespace
@@ -58,7 +59,7 @@ void RelayFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     reset();
     random.setSeed (kRelaySeed);
     relayPatternCount(); // builds the pattern table here, never on the audio thread
-    stale = true;
+    stale.setStale();
 }
 
 void RelayFamily::reset()
@@ -73,10 +74,7 @@ void RelayFamily::reset()
 
 void RelayFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void RelayFamily::startFirstChunk (const Settings& s)
@@ -149,11 +147,11 @@ RelayFamily::Settings RelayFamily::settingsFor (const RelayParams& params, doubl
     s.randomMode = params.random;
     // Never longer than the history prepared for, even when called at a higher rate than prepared.
     s.chunkLength = juce::jlimit (1, maxChunkLength,
-                                  nearest ((float) sampleRate * blocks::clampFinite (params.relayTime, 1.0f, kMaxTimeMs) * 0.001f));
-    s.freezeChance = blocks::clampFinite (params.relayFreeze, 0.0f, 100.0f) / 100.0f;
+                                  nearest ((float) sampleRate * guard::clampFinite (params.relayTime, 1.0f, kMaxTimeMs) * 0.001f));
+    s.freezeChance = guard::clampFinite (params.relayFreeze, 0.0f, 100.0f) / 100.0f;
     s.maxFreezeChunks = juce::jlimit (1, kMaxChunksBack, nearest ((float) kMaxChunksBack * s.freezeChance));
-    s.fadeLength = nearest ((float) (s.chunkLength / 2) * blocks::clampFinite (params.relayCrossfade, 0.0f, 100.0f) * 0.01f);
-    s.stereo = blocks::clampFinite (params.relayStereo * 0.01f, 0.0f, 1.0f);
+    s.fadeLength = nearest ((float) (s.chunkLength / 2) * guard::clampFinite (params.relayCrossfade, 0.0f, 100.0f) * 0.01f);
+    s.stereo = guard::clampFinite (params.relayStereo * 0.01f, 0.0f, 1.0f);
     s.twoSided = outChannels >= 2;
     s.panning = s.stereo > 0.0f && s.twoSided;
     s.channels = std::min (outChannels, kMaxChannels);
@@ -197,11 +195,7 @@ void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     if (out.getNumChannels() < 1 || a.getNumChannels() < 1 || b.getNumChannels() < 1 || ringLength < 1
         || out.getNumChannels() > (int) rings.size() || numSamples > std::min (a.getNumSamples(), out.getNumSamples()))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const auto s = settingsFor (params, sampleRate, out.getNumChannels());
     if (s.steps->empty())
@@ -221,7 +215,7 @@ void RelayFamily::run (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
         // Read every input channel before writing: out may be the very memory of a.
         float inputs[kMaxChannels];
         for (int c = 0; c < s.channels; ++c)
-            inputs[c] = blocks::finiteOrZero (a.getSample (std::min (c, a.getNumChannels() - 1), i));
+            inputs[c] = guard::finiteOrZero (a.getSample (std::min (c, a.getNumChannels() - 1), i));
         renderSample (s, inputs, outputs, i);
 
         writeIndex = (writeIndex + 1) % ringLength;

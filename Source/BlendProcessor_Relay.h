@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 
 // "Hail": cuts the input into equal chunks and, chunk by chunk, plays it live or replays a recent
 // chunk as the rhythm pattern says; a random freeze reaches further back and Stereo pans each chunk
@@ -52,5 +53,5 @@ private:
     int prevChunkLength = 0;
     Switch repeat, freeze, pan;
     juce::Random random;
-    bool stale = true;
+    StaleFlag stale;
 };

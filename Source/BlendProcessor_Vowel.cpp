@@ -1,4 +1,6 @@
 #include "BlendProcessor_Vowel.h"
+#include "DspGuards.h"
+#include "CookbookBiquad.h"
 #include "FilterBlocks.h"
 
 namespace
@@ -24,19 +26,19 @@ namespace
 
     struct Formants
     {
-        std::array<blocks::Biquad, VowelFamily::kFormants> filters;
+        std::array<cookbook::Biquad, VowelFamily::kFormants> filters;
         std::array<float, VowelFamily::kFormants> gains;
     };
 
     Formants formantsFor (const VowelParams& p, float sampleRate, float q)
     {
-        const float position = 4.0f * blocks::clampFinite (p.vowAEIOU * 0.01f, 0.0f, 1.0f);
+        const float position = 4.0f * guard::clampFinite (p.vowAEIOU * 0.01f, 0.0f, 1.0f);
         const int row = juce::jlimit (0, 3, (int) position);
         const float blend = juce::jlimit (0.0f, 1.0f, position - (float) row);
         const auto& lower = kVowels[(size_t) row];
         const auto& upper = kVowels[(size_t) row + 1];
 
-        const float throat = blocks::clampFinite (p.vowThroat * 0.01f, -1.0f, 1.0f);
+        const float throat = guard::clampFinite (p.vowThroat * 0.01f, -1.0f, 1.0f);
         const float throatScale = 1.0f + (throat >= 0.0f ? kThroatUp : kThroatDown) * throat;
 
         Formants f;
@@ -44,7 +46,8 @@ namespace
         {
             // Frequencies blend geometrically, gains linearly.
             const float hz = std::pow (lower.hz[k], 1.0f - blend) * std::pow (upper.hz[k], blend) * throatScale;
-            f.filters[k] = blocks::Biquad::bandpass (blocks::limitFrequency (hz, kLowestFormantHz, sampleRate), q, sampleRate);
+            const float centre = blocks::limitFrequency (hz, kLowestFormantHz, sampleRate);
+            f.filters[k] = cookbook::bandPassByReciprocal (blocks::kTwoPi * centre / sampleRate, q);
             f.gains[k] = lower.gain[k] + (upper.gain[k] - lower.gain[k]) * blend;
         }
         return f;
@@ -54,7 +57,7 @@ namespace
 void VowelFamily::prepare (int numChannels, double, int)
 {
     channels.assign ((size_t) std::max (numChannels, 0), Channel {});
-    stale = true;
+    stale.setStale();
 }
 
 void VowelFamily::reset()
@@ -64,32 +67,24 @@ void VowelFamily::reset()
 
 void VowelFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
                        double sampleRate, const VowelParams& params)
 {
-    const int n = blocks::channelsToProcess (a.getNumChannels(), out.getNumChannels(), (int) channels.size(),
-                                             numSamples, std::min (a.getNumSamples(), out.getNumSamples()));
+    const int n = blocks::channelsToProcess (a, out, (int) channels.size(), numSamples);
     if (n == 0)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const float sr = (float) sampleRate;
-    const float q = 3.0f * std::pow (10.0f, blocks::clampFinite (params.vowPeak * 0.01f, 0.0f, 1.0f)); // 3 .. 30
+    const float q = 3.0f * std::pow (10.0f, guard::clampFinite (params.vowPeak * 0.01f, 0.0f, 1.0f)); // 3 .. 30
     const float formantScale = 2.2f * std::sqrt (q / 8.45f);
     const auto formants = formantsFor (params, sr, q);
-    const float drive = 1.0f + 15.0f * blocks::clampFinite (params.vowDrive * 0.01f, 0.0f, 1.0f);
+    const float drive = 1.0f + 15.0f * guard::clampFinite (params.vowDrive * 0.01f, 0.0f, 1.0f);
     const auto input = blocks::Saturator::make (drive, 0.0f, 1.0f / std::sqrt (drive));
-    const float air = blocks::clampFinite (params.vowAir * 0.01f, 0.0f, 1.0f);
+    const float air = guard::clampFinite (params.vowAir * 0.01f, 0.0f, 1.0f);
     const float airCoefficient = blocks::onePoleForHz (blocks::limitFrequency (kAirHz, 0.0f, sr), sr);
 
     for (int c = 0; c < n; ++c)
@@ -99,7 +94,7 @@ void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
         float* o = out.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float x = input (blocks::finiteOrZero (in[i]));
+            const float x = input (guard::finiteOrZero (in[i]));
             float sum = 0.0f;
             for (size_t k = 0; k < kFormants; ++k)
                 sum += formants.gains[k] * formants.filters[k].process (x, ch.formantZ1[k], ch.formantZ2[k]);
@@ -107,7 +102,7 @@ void VowelFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
             o[i] = formantScale * sum + air * (x - ch.airLp);
         }
 
-        if (! blocks::allFinite ({ ch.formantZ1[0], ch.formantZ1[1], ch.formantZ1[2],
+        if (! guard::allFinite ({ ch.formantZ1[0], ch.formantZ1[1], ch.formantZ1[2],
                                    ch.formantZ2[0], ch.formantZ2[1], ch.formantZ2[2], ch.airLp }))
             ch = Channel {};
     }

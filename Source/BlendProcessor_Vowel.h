@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 
 // "Vowel": three parallel formant band-passes tuned along A, E, I, O, U, shifted by Throat,
 // sharpened by Peak, plus an Air share of the input above 3.5 kHz.
@@ -26,5 +27,5 @@ private:
     };
 
     std::vector<Channel> channels;
-    bool stale = true;
+    StaleFlag stale;
 };

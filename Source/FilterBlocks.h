@@ -1,42 +1,30 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "DspGuards.h"
 #include "FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <limits>
 
 // Small signal-processing building blocks shared by the engine's filter and chunk modes, written once:
-// guarded clamps, the state-variable filter, the transposed direct form II biquad, a biased tanh
-// saturator and the one-pole smoother.
+// the channel guard, the state-variable filter, a biased tanh saturator and the one-pole smoother
+// (biquads come from CookbookBiquad.h).
 namespace blocks
 {
     constexpr float kPi = 3.14159265f;
     constexpr float kTwoPi = 6.28318531f;
 
-    // std::clamp lets NaN through; a parameter that arrives as NaN takes the lower bound instead.
-    inline float clampFinite (float value, float lo, float hi) noexcept
-    {
-        return value >= lo ? std::min (value, hi) : lo;
-    }
-
-    inline float finiteOrZero (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
-
-    // True when none of the values is NaN or infinite; used to reset filter state that got poisoned.
-    inline bool allFinite (std::initializer_list<float> values) noexcept
-    {
-        return std::all_of (values.begin(), values.end(), [] (float v) { return std::isfinite (v); });
-    }
-
     // Channels a block mode processes: min (input, output), or 0 (write nothing) when there are no
-    // channels or samples, more channels than prepared, or more samples than the buffers hold.
-    inline int channelsToProcess (int inChannels, int outChannels, int preparedChannels,
-                                  int numSamples, int bufferSamples) noexcept
+    // channels or samples, more channels than prepared, or more samples than the buffers (or the
+    // family's own prepared scratch) hold.
+    inline int channelsToProcess (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int preparedChannels,
+                                  int numSamples, int preparedSamples = std::numeric_limits<int>::max()) noexcept
     {
-        const int n = std::min (inChannels, outChannels);
+        const int n = std::min (in.getNumChannels(), out.getNumChannels());
+        const int bufferSamples = std::min ({ in.getNumSamples(), out.getNumSamples(), preparedSamples });
         if (n < 1 || n > preparedChannels || numSamples < 1 || numSamples > bufferSamples)
             return 0;
         return n;
@@ -83,29 +71,6 @@ namespace blocks
             s1 = o.bp + g * o.hp;
             s2 = o.lp + g * o.bp;
             return o;
-        }
-    };
-
-    // Biquad in transposed direct form II (a0 normalised to 1).
-    struct Biquad
-    {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-
-        // Band-pass with a constant 0 dB peak gain.
-        static Biquad bandpass (float hz, float q, float sampleRate) noexcept
-        {
-            const float w = kTwoPi * hz / sampleRate;
-            const float alpha = std::sin (w) / (2.0f * q);
-            const float norm = 1.0f / (1.0f + alpha);
-            return { alpha * norm, 0.0f, -alpha * norm, -2.0f * std::cos (w) * norm, (1.0f - alpha) * norm };
-        }
-
-        float process (float x, float& s1, float& s2) const noexcept
-        {
-            const float y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
         }
     };
 

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <vector>
 
+#include "DspGuards.h"
 #include "FastTanh.h"
+#include "StaleFlag.h"
 
 namespace grain
 {
@@ -55,6 +57,22 @@ namespace grain
         return numSamples <= maxBlock && sampleRate > 0.0 && std::isfinite (sampleRate);
     }
 
+    // The start of every granular run. A call that does not fit leaves the output alone; otherwise a
+    // stale family forgets its state, and the routing comes back (count 0 when there is nothing to play).
+    template <typename Forget>
+    Routing startRun (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::AudioBuffer<float>& out,
+                      int numSamples, int maxBlock, double sampleRate, int historyChannels, StaleFlag& stale, Forget&& forget)
+    {
+        if (! callFits (a, b, out, numSamples, maxBlock, sampleRate))
+            return {};
+        stale.runStarting (forget);
+        const auto io = route (a, b, out, historyChannels);
+        if (io.count < 1 || numSamples < 1)
+            return {};
+        out.setNotClear();
+        return io;
+    }
+
     // Ring length for blocks of up to maxBlock samples plus historyMs of past input and a small margin.
     inline int ringLengthFor (int maxBlock, double historyMs, double sampleRate, int margin) noexcept
     {
@@ -91,8 +109,8 @@ namespace grain
         {
             for (int c = 0; c < io.count; ++c)
             {
-                sources[kClean][(size_t) c][(size_t) slot] = finiteOrZero (io.a[c][i]);
-                sources[kSaturated][(size_t) c][(size_t) slot] = 0.4f * fastTanh (6.0f * finiteOrZero (io.b[c][i]));
+                sources[kClean][(size_t) c][(size_t) slot] = guard::finiteOrZero (io.a[c][i]);
+                sources[kSaturated][(size_t) c][(size_t) slot] = 0.4f * fastTanh (6.0f * guard::finiteOrZero (io.b[c][i]));
             }
         }
 
@@ -106,8 +124,6 @@ namespace grain
         }
 
     private:
-        static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-
         std::vector<std::vector<float>> sources[2];
         int length = 1;
     };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BlendProcessor_Crush.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ namespace
     {
         CrushFamily crush;
         crush.prepare (input.getNumChannels(), sampleRate, 512);
-        return signals::renderFamily (crush, input, p, sampleRate, 512);
+        return rig::renderFamily (crush, input, p, sampleRate, 512);
     }
 
     CrushParams clean (float rate, float bits)

@@ -3,7 +3,7 @@
 #include "BlendProcessor_Crush.h"
 #include "BlendProcessor_Drive.h"
 #include "BlendProcessor_Lead.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <cstring>
 #include <limits>
@@ -70,7 +70,7 @@ namespace
         juce::AudioBuffer<float> renderFresh (const juce::AudioBuffer<float>& input, const Params& p, int outChannels = -1)
         {
             family.prepare (2, kRate, kBlock);
-            return signals::renderFamily (family, input, p, kRate, kBlock, outChannels);
+            return rig::renderFamily (family, input, p, kRate, kBlock, outChannels);
         }
     };
 
@@ -96,7 +96,7 @@ TYPED_TEST (DriveCrushLeadFamilies, StayFiniteAndBoundedOnLoudNoiseAtEveryRate)
         for (const auto& p : TypeParam::busySettings())
         {
             this->family.prepare (2, rate, kBlock);
-            const auto out = signals::renderFamily (this->family, loud, p, rate, kBlock);
+            const auto out = rig::renderFamily (this->family, loud, p, rate, kBlock);
             EXPECT_TRUE (signals::allFinite (out)) << rate;
             EXPECT_LT (signals::peak (out), 20.0f) << rate;
             EXPECT_GT (signals::rms (out.getReadPointer (0), 24000), 0.01f) << rate;
@@ -111,7 +111,7 @@ TYPED_TEST (DriveCrushLeadFamilies, NonFiniteInputCountsAsSilence)
     input.setSample (1, 900, std::numeric_limits<float>::infinity());
     for (const auto& p : TypeParam::busySettings())
     {
-        const auto out = signals::renderFamily (this->family, input, p);
+        const auto out = rig::renderFamily (this->family, input, p);
         EXPECT_TRUE (signals::allFinite (out));
         EXPECT_GT (signals::rms (out.getReadPointer (0) + 2048, 2048), 1.0e-4f) << "the signal after the bad sample goes on";
     }
@@ -133,14 +133,14 @@ TYPED_TEST (DriveCrushLeadFamilies, ReselectedAfterMarkStaleStartsFromSilence)
     const auto quiet = signals::silence (2, 9600);
     for (const auto& p : TypeParam::busySettings())
     {
-        signals::renderFamily (this->family, noise, p);
-        const auto carriedOver = signals::renderFamily (this->family, quiet, p);
+        rig::renderFamily (this->family, noise, p);
+        const auto carriedOver = rig::renderFamily (this->family, quiet, p);
         EXPECT_GT (signals::peak (carriedOver), 0.0f) << "without the mark the state rings on";
 
-        signals::renderFamily (this->family, noise, p);
+        rig::renderFamily (this->family, noise, p);
         this->family.markStale();
         this->family.markStale(); // a second mark changes nothing
-        EXPECT_EQ (signals::peak (signals::renderFamily (this->family, quiet, p)), 0.0f);
+        EXPECT_EQ (signals::peak (rig::renderFamily (this->family, quiet, p)), 0.0f);
     }
 }
 

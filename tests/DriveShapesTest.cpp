@@ -2,7 +2,7 @@
 
 #include "BlendFamilyTools.h"
 #include "BlendProcessor_Drive.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,7 +26,7 @@ namespace
     {
         DriveFamily drive;
         drive.prepare (input.getNumChannels(), kRate, 512);
-        return signals::renderFamily (drive, input, p, kRate, 512);
+        return rig::renderFamily (drive, input, p, kRate, 512);
     }
 
     // Level of harmonic k of f0 relative to the fundamental, in dB, over the settled second half.
@@ -138,18 +138,19 @@ TEST (DriveShapes, FullCrushHoldsAndQuantises)
 TEST (DriveShapes, EngineSelectsShapesAndAmountZeroPassesThrough)
 {
     BlendProcessor engine;
-    auto params = signals::neutralChain();
+    BlendParams params;
+    rig::neutralChain (params);
     engine.prepare (2, 256, kRate, params);
     const auto input = signals::sine (2, 9600, 1000.0, kRate, 0.5f);
 
     params.drive.drvAmount = 0;
-    const auto clean = signals::renderEngine (engine, BlendMode::DriveFold, input, params);
+    const auto clean = rig::renderEngine (engine, BlendMode::DriveFold, input, params);
     for (int i = 4800; i < 9600; ++i)
         ASSERT_NEAR (clean.getSample (1, i), std::tanh (input.getSample (1, i)), 0.01f) << i;
 
     params.drive.drvAmount = 60;
-    const auto soft = signals::renderEngine (engine, BlendMode::DriveSoft, input, params);
-    const auto fold = signals::renderEngine (engine, BlendMode::DriveFold, input, params);
+    const auto soft = rig::renderEngine (engine, BlendMode::DriveSoft, input, params);
+    const auto fold = rig::renderEngine (engine, BlendMode::DriveFold, input, params);
     EXPECT_GT (std::abs (harmonicDb (soft, 1000, 3000) - harmonicDb (fold, 1000, 3000)), 1.0f);
 }
 

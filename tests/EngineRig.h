@@ -1,8 +1,8 @@
 #pragma once
 
-// Offline test rig for the blend engine: drives BlendProcessor the way the audio processor does
-// (one buffer as both inputs, the dry reference and the output, blocks cut into chunks) so mode
-// tests can render a signal through any mode with a few lines.
+// Offline test rig for the blend engine and its mode families: drives BlendProcessor the way the
+// audio processor does (one buffer as both inputs, the dry reference and the output, blocks cut into
+// chunks) so mode tests can render a signal through any mode or family with a few lines.
 
 #include "BlendProcessor.h"
 #include "SignalTools.h"
@@ -13,7 +13,8 @@
 
 namespace rig
 {
-    // Sets the shared chain so it changes nothing but the final soft clip at 0 dBFS.
+    // Sets the shared chain so it changes nothing but the final soft clip at 0 dBFS: the engine's
+    // output is then tanh (trim x DC-blocked mode output).
     inline void neutralChain (BlendParams& p)
     {
         auto& o = p.output;
@@ -24,6 +25,73 @@ namespace rig
         o.dynamics = 0.0f;
         o.clipCeilingDb = 0.0f;
         o.outputVolDb = 0.0f;
+    }
+
+    // One block of an engine or family, processed in place.
+    using BlockFn = std::function<void (juce::AudioBuffer<float>& block, int numSamples)>;
+
+    // Feeds audio through process in place, in consecutive blocks of at most blockSize samples.
+    inline void processInBlocks (juce::AudioBuffer<float>& audio, int blockSize, const BlockFn& process)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+            process (view, n);
+        }
+    }
+
+    // The same on a copy of input, which it returns.
+    inline juce::AudioBuffer<float> renderInBlocks (const juce::AudioBuffer<float>& input, const BlockFn& process,
+                                                    int blockSize = 512)
+    {
+        juce::AudioBuffer<float> out (input);
+        processInBlocks (out, blockSize, process);
+        return out;
+    }
+
+    // Runs a prepared engine over signal in place, in blocks, as the processor does (one buffer is A, B, dry and out).
+    inline void renderInPlace (BlendProcessor& engine, BlendMode mode, juce::AudioBuffer<float>& signal,
+                               const BlendParams& params, double sampleRate, int blockSize)
+    {
+        processInBlocks (signal, blockSize, [&] (juce::AudioBuffer<float>& block, int)
+        {
+            engine.processRealtime (mode, block, block, block, block, sampleRate, params);
+        });
+    }
+
+    // Runs input through a prepared engine in one mode, in place and in blocks, and returns the result.
+    inline juce::AudioBuffer<float> renderEngine (BlendProcessor& engine, BlendMode mode, const juce::AudioBuffer<float>& input,
+                                                  const BlendParams& params, double sampleRate = 48000.0, int blockSize = 256)
+    {
+        juce::AudioBuffer<float> out (input);
+        renderInPlace (engine, mode, out, params, sampleRate, blockSize);
+        return out;
+    }
+
+    // Runs a prepared mode family over input in blocks and returns its output. With outChannels
+    // left at -1 it works in place on a copy of the input, as the engine calls it; otherwise it
+    // writes a separate buffer of that many channels.
+    template <typename Family, typename Params>
+    juce::AudioBuffer<float> renderFamily (Family& family, const juce::AudioBuffer<float>& input, const Params& params,
+                                           double sampleRate = 48000.0, int blockSize = 256, int outChannels = -1)
+    {
+        if (outChannels < 0)
+            return renderInBlocks (input, [&] (juce::AudioBuffer<float>& block, int n)
+            {
+                family.run (block, block, n, sampleRate, params);
+            }, blockSize);
+
+        auto out = signals::silence (outChannels, input.getNumSamples());
+        juce::AudioBuffer<float> inView, outView;
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, input.getNumSamples() - start);
+            outView.setDataToReferTo (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+            inView.setDataToReferTo (const_cast<float* const*> (input.getArrayOfReadPointers()), input.getNumChannels(), start, n);
+            family.run (inView, outView, n, sampleRate, params);
+        }
+        return out;
     }
 
     // Default parameters for a registry row, with the row's math operation, as the processor reads them.

@@ -58,7 +58,8 @@ namespace
 
     BlendParams plainLowpass (float cutoff)
     {
-        auto p = neutralParams();
+        BlendParams p;
+        rig::neutralChain (p);
         p.acid.acdCutoff = cutoff;
         p.acid.acdReso = 0;
         p.acid.acdDrive = 0;
@@ -133,14 +134,16 @@ TEST (Lowpass, StaleModeRestartsFromSilence)
 
 TEST (Lowpass, RenderRepeatsAfterNewPrepare)
 {
-    auto p = neutralParams();
+    BlendParams p;
+    rig::neutralChain (p);
     p.acid.acdDrive = 100; // draws noise
     expectRepeatsAfterPrepare (BlendMode::Acid, p);
 }
 
 TEST (Bandpass, AtRatesZeroShowsItsThreeFixedPeaks)
 {
-    auto p = neutralParams();
+    BlendParams p;
+    rig::neutralChain (p);
     p.bandpass.bpfRate1 = p.bandpass.bpfRate2 = p.bandpass.bpfRate3 = 0;
     p.bandpass.bpfDrive = 0;
     p.bandpass.bpfStereo = 0;
@@ -197,7 +200,7 @@ TEST (Bandpass, SweepMovesThePeak)
     auto stillParams = p;
     stillParams.bpfRate1 = stillParams.bpfRate2 = stillParams.bpfRate3 = 0;
     const auto in = signals::noise (1, (int) kRate / 2, kMinus30Dbfs);
-    EXPECT_FALSE (sameSamples (renderInBlocks (in, familyRun (moving, p)), renderInBlocks (in, familyRun (still, stillParams))));
+    EXPECT_FALSE (signals::sameSamples (renderInBlocks (in, familyRun (moving, p)), renderInBlocks (in, familyRun (still, stillParams))));
 }
 
 TEST (Bandpass, StaleModeRestartsFromSilence)
@@ -207,7 +210,7 @@ TEST (Bandpass, StaleModeRestartsFromSilence)
 
 TEST (Bandpass, RenderRepeatsAfterNewPrepare)
 {
-    expectRepeatsAfterPrepare (BlendMode::Bandpass, neutralParams());
+    expectRepeatsAfterPrepare (BlendMode::Bandpass);
 }
 
 TEST (Vowel, ShowsTheTablesFormants)
@@ -273,7 +276,7 @@ TEST (Vowel, StaleModeRestartsFromSilence)
 
 TEST (Vowel, RenderRepeatsAfterNewPrepare)
 {
-    expectRepeatsAfterPrepare (BlendMode::Vowel, neutralParams());
+    expectRepeatsAfterPrepare (BlendMode::Vowel);
 }
 
 TEST (Lowpass, StaysFiniteOnNonFiniteInputAndTinyRates)

@@ -2,7 +2,7 @@
 
 #include "BlendProcessor_FallingStars.h"
 #include "BlendProcessor_Granular.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <cmath>
 #include <limits>
@@ -16,12 +16,10 @@ namespace
     template <typename Family, typename Params>
     void renderFamily (Family& family, juce::AudioBuffer<float>& signal, const Params& params, int blockSize = kBlock)
     {
-        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        rig::processInBlocks (signal, blockSize, [&] (juce::AudioBuffer<float>& block, int n)
         {
-            const int n = std::min (blockSize, signal.getNumSamples() - start);
-            juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
-            family.run (view, view, view, n, kRate, params);
-        }
+            family.run (block, block, block, n, kRate, params);
+        });
     }
 
     // A single voice or grain of constant input, read clean and undelayed, shows the bare envelope.
@@ -96,11 +94,12 @@ TEST (CloudPitch, ZeroKeepsTheInputPitch)
     for (const Case c : { Case { 0.0f, true }, Case { 12.0f, false } })
     {
         BlendProcessor engine;
-        auto params = signals::neutralChainParams();
+        BlendParams params;
+        rig::neutralChain (params);
         params.granular.granPitch = c.pitch;
         engine.prepare (2, kBlock, kRate, params);
         auto signal = signals::sine (2, 96000, 440.0, kRate, 0.3f);
-        signals::renderInPlace (engine, BlendMode::Granular, signal, params, kRate, kBlock);
+        rig::renderInPlace (engine, BlendMode::Granular, signal, params, kRate, kBlock);
 
         // Skip the first grains, which start on an empty history.
         const float share = signals::toneShare (signal.getReadPointer (0) + 24000, 72000, 440.0, kRate);
@@ -142,7 +141,8 @@ TEST (RainAndCloud, ReselectedStaleModeStartsFromSilence)
 
 TEST (RainAndCloud, RenderRepeatsAfterNewPrepare)
 {
-    auto params = signals::neutralChainParams();
+    BlendParams params;
+    rig::neutralChain (params);
     params.fallingStars.starsSpread = 60.0f;
     params.fallingStars.starsFilter = 50.0f;
     params.fallingStars.starsRate = 90.0f;
@@ -157,7 +157,7 @@ TEST (RainAndCloud, RenderRepeatsAfterNewPrepare)
         {
             engine.prepare (2, kBlock, kRate, params);
             render.makeCopyOf (input);
-            signals::renderInPlace (engine, mode, render, params, kRate, kBlock);
+            rig::renderInPlace (engine, mode, render, params, kRate, kBlock);
         }
         EXPECT_EQ (signals::firstDifference (renders[0], renders[1]), -1) << "mode " << (int) mode;
     }

@@ -196,7 +196,7 @@ TEST (Hail, ReselectedHailStartsWithALiveChunk)
 
 TEST (Hail, RenderRepeatsAfterNewPrepare)
 {
-    auto p = neutralParams();
+    BlendParams p;
     p.relay.pattern = relayPatternCount();
     p.relay.random = true;
     p.relay.relayFreeze = 50;

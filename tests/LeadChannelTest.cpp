@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BlendProcessor_Lead.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ namespace
     {
         LeadFamily lead;
         lead.prepare (input.getNumChannels(), kRate, 512);
-        return signals::renderFamily (lead, input, p, kRate, 512);
+        return rig::renderFamily (lead, input, p, kRate, 512);
     }
 
     int firstDifference (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
@@ -69,9 +69,9 @@ TEST (LeadChannel, TempoChangesUnderOneAndAHalfSamplesOfDelayAreIgnored)
         lead.prepare (1, kRate, 512);
         auto p = dry();
         p.leadSpace = 100;
-        signals::renderFamily (lead, tone, p, kRate, 512);
+        rig::renderFamily (lead, tone, p, kRate, 512);
         p.tempo = secondTempo;
-        return signals::renderFamily (lead, tone, p, kRate, 512);
+        return rig::renderFamily (lead, tone, p, kRate, 512);
     };
     const auto steady = continueAt (120.0);
     EXPECT_EQ (firstDifference (continueAt (120.005), steady), -1); // 0.75 samples shorter
@@ -132,17 +132,18 @@ TEST (LeadChannel, ToneTiltsHighsAgainstLows)
 TEST (LeadChannel, EngineStartsLeadAfreshWhenSelectedAgain)
 {
     BlendProcessor engine;
-    const auto params = signals::neutralChain();
+    BlendParams params;
+    rig::neutralChain (params);
     engine.prepare (2, 256, kRate, params);
     const auto noise = signals::noise (2, 12000, 0.5f);
     const auto quiet = signals::silence (2, 24000);
 
-    signals::renderEngine (engine, BlendMode::Lead, noise, params);
-    const auto carriedOver = signals::renderEngine (engine, BlendMode::Lead, quiet, params);
+    rig::renderEngine (engine, BlendMode::Lead, noise, params);
+    const auto carriedOver = rig::renderEngine (engine, BlendMode::Lead, quiet, params);
 
-    signals::renderEngine (engine, BlendMode::Lead, noise, params);
-    signals::renderEngine (engine, BlendMode::None, signals::silence (2, 256), params);
-    const auto fresh = signals::renderEngine (engine, BlendMode::Lead, quiet, params);
+    rig::renderEngine (engine, BlendMode::Lead, noise, params);
+    rig::renderEngine (engine, BlendMode::None, signals::silence (2, 256), params);
+    const auto fresh = rig::renderEngine (engine, BlendMode::Lead, quiet, params);
 
     // The echo and reverb of the noise ring on unless the mode was left in between; only the
     // output chain's own 8 Hz DC blocker still settles early on.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BlendProcessor_Math.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <cmath>
 #include <functional>
@@ -101,12 +101,13 @@ TEST (MathClosedForms, EngineLevelsAfterTheTrim)
 
     for (const auto& c : cases)
     {
-        auto params = signals::neutralChainParams();
+        BlendParams params;
+        rig::neutralChain (params);
         params.math.op = c.op;
         BlendProcessor engine;
         engine.prepare (2, 256, kRate, params);
         auto signal = signals::sine (2, 24000, hz, kRate, amplitude);
-        signals::renderInPlace (engine, BlendMode::Math, signal, params, kRate, 256);
+        rig::renderInPlace (engine, BlendMode::Math, signal, params, kRate, 256);
 
         const float measured = signals::amplitudeAt (signal.getReadPointer (1) + 4800, 19200, c.measuredHz, kRate);
         EXPECT_NEAR (measured / c.expected, 1.0f, 0.05f) << c.name;

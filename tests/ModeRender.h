@@ -1,11 +1,9 @@
 #pragma once
 
-// Rendering helpers for the mode checks: the engine with a neutral output chain, family runs in
-// blocks, and the checks every stateful mode family shares.
+// The checks every stateful mode family shares, on top of the rig's block rendering.
 
 #include <gtest/gtest.h>
-#include "BlendProcessor.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <functional>
 
@@ -15,43 +13,12 @@ namespace moderender
     constexpr int kBlock = 512;
     const float kMinus30Dbfs = std::pow (10.0f, -30.0f / 20.0f);
 
-    // Output chain neutral: the engine's output is tanh (trim x DC-blocked mode output).
-    inline BlendParams neutralParams()
-    {
-        BlendParams p;
-        p.output.morph = 100;
-        p.output.fxLowCut = 20;
-        p.output.fxHiCut = 20000;
-        p.output.heat = 0;
-        p.output.dynamics = 0;
-        p.output.clipCeilingDb = 0;
-        p.output.outputVolDb = 0;
-        return p;
-    }
-
-    // One block of a family, processed in place as the engine does.
-    using BlockFn = std::function<void (juce::AudioBuffer<float>& block, int numSamples)>;
+    using rig::BlockFn;
 
     // Feeds the input through in blocks of at most kBlock samples, in place.
     inline juce::AudioBuffer<float> renderInBlocks (const juce::AudioBuffer<float>& input, const BlockFn& process)
     {
-        juce::AudioBuffer<float> buffer (input);
-        for (int start = 0; start < buffer.getNumSamples(); start += kBlock)
-        {
-            const int length = std::min (kBlock, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            process (view, length);
-        }
-        return buffer;
-    }
-
-    inline juce::AudioBuffer<float> renderEngine (BlendProcessor& engine, BlendMode mode,
-                                                  const juce::AudioBuffer<float>& input, const BlendParams& p)
-    {
-        return renderInBlocks (input, [&] (juce::AudioBuffer<float>& block, int)
-        {
-            engine.processRealtime (mode, block, block, block, block, kRate, p);
-        });
+        return rig::renderInBlocks (input, process, kBlock);
     }
 
     // Gain at hz of a steady sine through the process, measured after it has settled.
@@ -63,25 +30,17 @@ namespace moderender
         return signals::amplitudeAt (out.getReadPointer (channel, settle), measure, hz, kRate) / kMinus30Dbfs;
     }
 
-    inline bool sameSamples (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    // A render through the engine, with the chain neutral, repeats sample for sample after a new prepare.
+    inline void expectRepeatsAfterPrepare (BlendMode mode, BlendParams p = {})
     {
-        for (int c = 0; c < x.getNumChannels(); ++c)
-            for (int i = 0; i < x.getNumSamples(); ++i)
-                if (x.getSample (c, i) != y.getSample (c, i))
-                    return false;
-        return true;
-    }
-
-    // A render through the engine repeats sample for sample after a new prepare.
-    inline void expectRepeatsAfterPrepare (BlendMode mode, const BlendParams& p)
-    {
+        rig::neutralChain (p);
         const auto in = signals::noise (2, (int) kRate / 2, 0.5f, 7);
         BlendProcessor engine;
         engine.prepare (2, kBlock, kRate, p);
-        const auto first = renderEngine (engine, mode, in, p);
+        const auto first = rig::renderEngine (engine, mode, in, p, kRate, kBlock);
         engine.prepare (2, kBlock, kRate, p);
-        const auto second = renderEngine (engine, mode, in, p);
-        EXPECT_TRUE (sameSamples (first, second));
+        const auto second = rig::renderEngine (engine, mode, in, p, kRate, kBlock);
+        EXPECT_TRUE (signals::sameSamples (first, second));
         EXPECT_GT (signals::peak (first), 0.0f);
     }
 

@@ -3,8 +3,8 @@
 // Test signals and measurements shared by the engine's sound checks.
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include "BlendProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -120,6 +120,11 @@ namespace signals
         return -1;
     }
 
+    inline bool sameSamples (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        return firstDifference (x, y) < 0;
+    }
+
     // Share of the power that lies at hz, measured over short frames so a slowly drifting phase or level
     // (grains, voices) still counts as that tone: 1 for a pure tone, near 0 when the tone is absent.
     inline float toneShare (const float* x, int n, double hz, double sampleRate, int frame = 2048)
@@ -136,70 +141,6 @@ namespace signals
     }
 
     inline float toDb (float gain) { return 20.0f * std::log10 (std::max (gain, 1.0e-12f)); }
-
-    // Runs a prepared mode family over `input` in blocks and returns its output. With outChannels
-    // left at -1 it works in place on a copy of the input, as the engine calls it; otherwise it
-    // writes a separate buffer of that many channels.
-    template <typename Family, typename Params>
-    juce::AudioBuffer<float> renderFamily (Family& family, const juce::AudioBuffer<float>& input, const Params& params,
-                                           double sampleRate = 48000.0, int blockSize = 256, int outChannels = -1)
-    {
-        const bool inPlace = outChannels < 0;
-        juce::AudioBuffer<float> out = inPlace ? input : silence (outChannels, input.getNumSamples());
-        juce::AudioBuffer<float> inView, outView;
-        for (int start = 0; start < input.getNumSamples(); start += blockSize)
-        {
-            const int n = std::min (blockSize, input.getNumSamples() - start);
-            outView.setDataToReferTo (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
-            if (inPlace)
-            {
-                family.run (outView, outView, n, sampleRate, params);
-            }
-            else
-            {
-                inView.setDataToReferTo (const_cast<float* const*> (input.getArrayOfReadPointers()), input.getNumChannels(), start, n);
-                family.run (inView, outView, n, sampleRate, params);
-            }
-        }
-        return out;
-    }
-
-    // Engine settings under which the output is tanh (trim x DC-blocked mode output): morph 100,
-    // no cuts, heat or dynamics, clip ceiling and volume at 0 dB.
-    inline BlendParams neutralChain (BlendParams p = {})
-    {
-        p.output.morph = 100;
-        p.output.fxLowCut = 20;
-        p.output.fxHiCut = 20000;
-        p.output.heat = 0;
-        p.output.dynamics = 0;
-        p.output.clipCeilingDb = 0;
-        p.output.outputVolDb = 0;
-        return p;
-    }
-
-    // Runs a prepared engine over signal in place, in blocks, as the processor does (one buffer is A, B, dry and out).
-    inline void renderInPlace (BlendProcessor& engine, BlendMode mode, juce::AudioBuffer<float>& signal,
-                               const BlendParams& params, double sampleRate, int blockSize)
-    {
-        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
-        {
-            const int n = std::min (blockSize, signal.getNumSamples() - start);
-            juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, n);
-            engine.processRealtime (mode, view, view, view, view, sampleRate, params);
-        }
-    }
-
-    inline BlendParams neutralChainParams() { return neutralChain(); }
-
-    // Runs `input` through a prepared engine in one mode, in place and in blocks, as the processor does.
-    inline juce::AudioBuffer<float> renderEngine (BlendProcessor& engine, BlendMode mode, const juce::AudioBuffer<float>& input,
-                                                  const BlendParams& params, double sampleRate = 48000.0, int blockSize = 256)
-    {
-        juce::AudioBuffer<float> out = input;
-        renderInPlace (engine, mode, out, params, sampleRate, blockSize);
-        return out;
-    }
 
     // Index of the largest magnitude of one channel within from..to (exclusive).
     inline int peakIndex (const juce::AudioBuffer<float>& b, int channel, int from, int to)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BlendProcessor.h"
-#include "SignalTools.h"
+#include "EngineRig.h"
 
 #include <functional>
 #include <memory>
@@ -99,13 +99,7 @@ namespace
     BlendParams neutralParams (int resolution)
     {
         BlendParams p;
-        p.output.morph = 100;
-        p.output.fxLowCut = 20;
-        p.output.fxHiCut = 20000;
-        p.output.heat = 0;
-        p.output.dynamics = 0;
-        p.output.clipCeilingDb = 0;
-        p.output.outputVolDb = 0;
+        rig::neutralChain (p);
         p.vocoder.resolution = p.spectralGate.resolution = p.phaseSwap.resolution = resolution;
         return p;
     }
@@ -114,12 +108,8 @@ namespace
     void renderEngine (BlendProcessor& engine, BlendMode mode, juce::AudioBuffer<float>& audio, int start, int length,
                        int chunk, double rate, const BlendParams& p)
     {
-        for (int pos = start; pos < start + length; pos += chunk)
-        {
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), pos,
-                                           std::min (chunk, start + length - pos));
-            engine.processRealtime (mode, view, view, view, view, rate, p);
-        }
+        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+        rig::renderInPlace (engine, mode, part, p, rate, chunk);
     }
 
     struct ModeCase { BlendMode mode; const char* name; };

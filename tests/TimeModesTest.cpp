@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "EngineRig.h"
 #include "SignalTools.h"
 #include "BlendProcessor.h"
 #include "TimeModeParts.h"
@@ -18,7 +19,7 @@ namespace
     {
         BlendProcessor engine;
         engine.prepare (input.getNumChannels(), kBlock, kRate, params);
-        signals::renderInPlace (engine, mode, input, params, kRate, kBlock);
+        rig::renderInPlace (engine, mode, input, params, kRate, kBlock);
         return input;
     }
 
@@ -66,7 +67,8 @@ TEST (DelayMode, EchoesLandExactlyAtTheTime)
 {
     for (const float ms : { 20.0f, 375.0f, 1200.0f })
     {
-        auto params = signals::neutralChain();
+        BlendParams params;
+        rig::neutralChain (params);
         params.delay.dlyTime = ms;
         params.delay.dlySpace = 0;
         const int echo = samplesFor (ms * 0.001);
@@ -172,7 +174,8 @@ TEST (HelixMode, EachRepeatIsShiftedByThePitchDial)
     const double candidates[] = { 250.0, 500.0, 1000.0, 2000.0 };
     for (const Case test : { Case { 0, 500.0 }, Case { 12, 1000.0 }, Case { -12, 250.0 }, Case { 24, 2000.0 } })
     {
-        auto params = signals::neutralChain();
+        BlendParams params;
+        rig::neutralChain (params);
         params.helix.hlxTime = 300;
         params.helix.hlxPitch = test.pitch;
         params.helix.hlxSpace = 0;
@@ -200,7 +203,8 @@ TEST (ResonatorMode, PeaksAtItsPitch)
     // Full spread detunes the left channel 10 cents down and the right one 10 cents up.
     for (const float note : { 24.0f, 33.0f, 45.0f, 57.0f, 69.0f, 81.0f })
     {
-        auto params = signals::neutralChain();
+        BlendParams params;
+        rig::neutralChain (params);
         params.resonator.rsnPitch = note;
         params.resonator.rsnSpread = 100;
         const int length = samplesFor (0.3);
@@ -280,12 +284,13 @@ TEST (ScrubMode, ScaleZeroBiasZeroIsAPureDelayOfItsLatency)
 
 TEST (ScrubMode, EngineReportsWhereTheSignalLands)
 {
-    auto params = signals::neutralChain();
+    BlendParams params;
+    rig::neutralChain (params);
     params.scrub.scrubScale = 0;
     BlendProcessor engine;
     engine.prepare (2, kBlock, kRate, params);
     auto out = signals::impulse (2, samplesFor (0.1), kQuiet);
-    signals::renderInPlace (engine, BlendMode::Scrub, out, params, kRate, kBlock);
+    rig::renderInPlace (engine, BlendMode::Scrub, out, params, kRate, kBlock);
 
     const int latency = engine.getRealtimeLatencySamples (BlendMode::Scrub, 7);
     EXPECT_EQ (latency, 1200);
@@ -387,7 +392,8 @@ TEST (DelayHelixResonatorScrub, ReselectedModeStartsFromSilence)
 TEST (DelayHelixResonatorScrub, RenderRepeatsAfterNewPrepare)
 {
     const BlendMode modes[] = { BlendMode::Delay, BlendMode::Helix, BlendMode::Resonator, BlendMode::Scrub };
-    const auto params = signals::neutralChain (loudSettings());
+    auto params = loudSettings();
+    rig::neutralChain (params);
     const auto input = signals::noise (2, samplesFor (0.75), kQuiet);
     for (const auto mode : modes)
     {
@@ -397,7 +403,7 @@ TEST (DelayHelixResonatorScrub, RenderRepeatsAfterNewPrepare)
         {
             engine.prepare (2, kBlock, kRate, params);
             renders.push_back (input);
-            signals::renderInPlace (engine, mode, renders.back(), params, kRate, kBlock);
+            rig::renderInPlace (engine, mode, renders.back(), params, kRate, kBlock);
         }
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ (std::memcmp (renders[0].getReadPointer (c), renders[1].getReadPointer (c),
@@ -494,7 +500,7 @@ TEST (DelayHelixResonatorScrub, ExtremeDialsAtLowAndHighRatesStayFinite)
             engine.prepare (2, 64, rate, extreme);
             auto out = signals::noise (2, (int) (0.4 * rate), 1.0f);
             for (const int block : { 1, 64, 7 })
-                signals::renderInPlace (engine, mode, out, extreme, rate, block);
+                rig::renderInPlace (engine, mode, out, extreme, rate, block);
             EXPECT_TRUE (signals::allFinite (out)) << rate << " Hz, mode " << (int) mode;
             EXPECT_LE (signals::peak (out), 1.0f) << rate << " Hz, mode " << (int) mode;
         }
