@@ -116,8 +116,10 @@ void LeadFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     room.dryLevel = 0.0f;
     room.width = 1.0f;
     room.freezeMode = 0.0f;
-    reverb.setSampleRate (sampleRate);
+    // Settings first: the sample rate snaps the reverb's smoothed settings to them, so the first
+    // render does not glide in from the framework's defaults (a dry leak).
     reverb.setParameters (room);
+    reverb.setSampleRate (sampleRate);
 
     oversampler = familytools::makeOversampler (numChannels, 2, preparedSamples);
     stale.setStale();
