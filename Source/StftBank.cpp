@@ -30,8 +30,10 @@ void StftBank::reserve (int numChannels, int keyRingCapacity)
         fitZeros (c.outAccum, (size_t) kRingLength);
         fitZeros (c.keyRing, (size_t) std::max (keyRingCapacity, kRingLength));
     }
-    // Until the next preparation, never run past what was just reserved.
-    channelCount = std::min (channelCount, numChannels);
+    // Until the next preparation, never run past what was just reserved; a changed channel count
+    // must then re-prepare the bank from silence, as a new sample rate does.
+    if (numChannels != channelCount)
+        channelCount = 0;
     keyRingLength = std::min (keyRingLength, std::max (keyRingCapacity, kRingLength));
 }
 
