@@ -28,7 +28,7 @@ void DelayFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     loop.prepare (numChannels, ringLength, sampleRate, maxBlockSize, timemode::echoReverbSettings (0.62f, 0.45f));
     timeCoef = timemode::coefficientForTime (0.025, sampleRate);
     timeSmoothed = -1.0f;
-    stale = true;
+    stale.setStale();
 }
 
 void DelayFamily::reset()
@@ -39,10 +39,7 @@ void DelayFamily::reset()
 
 void DelayFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void DelayFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
@@ -51,11 +48,7 @@ void DelayFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
     const int numChannels = std::min (a.getNumChannels(), out.getNumChannels());
     if (! loop.fits (numChannels, numSamples))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const auto shape = echoShape (params, sampleRate);
     const float space = timemode::dialValue (params.dlySpace, 0.0f, 100.0f, DelayParams {}.dlySpace) * 0.01f;
@@ -74,7 +67,7 @@ void DelayFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
         timeSmoothed += std::clamp ((target - timeSmoothed) * timeCoef, -0.5f, 0.5f);
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = timemode::finiteOrSilence (in[c][i]);
+            const float x = guard::finiteOrZero (in[c][i]);
             o[c][i] = loop.step (c, i, x, loop.readBehind (c, timeSmoothed), shape);
         }
     }

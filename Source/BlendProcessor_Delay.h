@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "TimeModeParts.h"
 
 // Delay: a feedback delay with a tone-filtered, saturating loop and a reverb on the echoes ("Space").
@@ -19,5 +20,5 @@ private:
     timemode::EchoLoop loop;
     float timeSmoothed = -1.0f; // samples; negative until the first call sets it
     float timeCoef = 0.0f;
-    bool stale = true;
+    StaleFlag stale;
 };

@@ -18,7 +18,7 @@ void HelixFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     highCoef = timemode::coefficientAt (70.0f, sampleRate);
     timeSmoothed = -1.0f;
     phase = 0.0f;
-    stale = true;
+    stale.setStale();
 }
 
 void HelixFamily::reset()
@@ -30,10 +30,7 @@ void HelixFamily::reset()
 
 void HelixFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 void HelixFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& out, int numSamples,
@@ -42,11 +39,7 @@ void HelixFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
     const int numChannels = std::min (a.getNumChannels(), out.getNumChannels());
     if (window < 1 || ! loop.fits (numChannels, numSamples))
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const HelixParams defaults;
     const float drive = timemode::dialValue (params.hlxDrive, 0.0f, 100.0f, defaults.hlxDrive) * 0.01f;
@@ -80,7 +73,7 @@ void HelixFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<floa
         const float gain2 = std::sin (timemode::kPi * phase2 / span);
         for (int c = 0; c < numChannels; ++c)
         {
-            const float x = timemode::finiteOrSilence (in[c][i]);
+            const float x = guard::finiteOrZero (in[c][i]);
             const float tap = gain1 * loop.readBehind (c, timeSmoothed + phase)
                             + gain2 * loop.readBehind (c, timeSmoothed + phase2);
             o[c][i] = loop.step (c, i, x, tap, shape);

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "TimeModeParts.h"
 
 // Helix: a feedback delay with a two-tap pitch shifter inside the loop, so every repeat is transposed
@@ -21,5 +22,5 @@ private:
     float timeSmoothed = -1.0f; // samples; negative until the first call sets it
     float phase = 0.0f;         // the first tap's extra delay inside the window, samples
     float timeCoef = 0.0f, lowCoef = 0.0f, highCoef = 0.0f;
-    bool stale = true;
+    StaleFlag stale;
 };

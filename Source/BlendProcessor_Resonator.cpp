@@ -44,7 +44,7 @@ void ResonatorFamily::prepare (int numChannels, double sampleRate, int maxBlockS
         channel.ring.prepare (ringLength);
     }
     smoothCoef = timemode::coefficientForTime (0.006, sampleRate);
-    stale = true;
+    stale.setStale();
 }
 
 void ResonatorFamily::reset()
@@ -59,10 +59,7 @@ void ResonatorFamily::reset()
 
 void ResonatorFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 // Loop length and feedback per channel: the stereo spread detunes even and odd channels in opposite
@@ -95,11 +92,7 @@ void ResonatorFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<
     if (numChannels < 1 || numSamples < 1 || numSamples > blockCapacity || numChannels > (int) channels.size()
         || channels.front().ring.length() < 1)
         return;
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
 
     const ResonatorParams defaults;
     const float decay = timemode::dialValue (params.rsnDecay, 0.0f, 100.0f, defaults.rsnDecay) * 0.01f;
@@ -120,7 +113,7 @@ void ResonatorFamily::run (const juce::AudioBuffer<float>& a, juce::AudioBuffer<
         float* o = out.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float x = timemode::finiteOrSilence (in[i]);
+            const float x = guard::finiteOrZero (in[i]);
             channel.delaySmoothed += (channel.targetDelay - channel.delaySmoothed) * smoothCoef;
             const float y = channel.filter.process (channel.ring.readBehind (channel.delaySmoothed), lowCoef, highCoef, saturate);
             channel.ring.push (x + y * channel.feedback);

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "TimeModeParts.h"
 
 // Resonator: a tuned comb (a plucked-string style loop) whose length follows a musical pitch and whose
@@ -32,5 +33,5 @@ private:
     std::vector<Channel> channels;
     int blockCapacity = 0;
     float smoothCoef = 0.0f, highCoef = 0.0f;
-    bool stale = true;
+    StaleFlag stale;
 };

@@ -43,7 +43,7 @@ void ScrubFamily::prepare (int numChannels, double sampleRate, int)
         channel = Channel {};
         channel.ring.prepare (ringLength);
     }
-    stale = true;
+    stale.setStale();
 }
 
 void ScrubFamily::reset()
@@ -59,10 +59,7 @@ void ScrubFamily::reset()
 
 void ScrubFamily::markStale()
 {
-    if (stale)
-        return;
-    reset();
-    stale = true;
+    stale.markStale ([this] { reset(); });
 }
 
 float ScrubFamily::read (const Channel& channel, double delay) const noexcept
@@ -76,11 +73,7 @@ float ScrubFamily::read (const Channel& channel, double delay) const noexcept
 void ScrubFamily::run (int c, const float* a, const float* b, float* out, int numSamples, double sampleRate,
                        const ScrubParams& params)
 {
-    if (stale)
-    {
-        reset();
-        stale = false;
-    }
+    stale.runStarting ([this] { reset(); });
     if (c < 0 || c >= (int) channels.size() || channels[(size_t) c].ring.length() < 1)
         return;
     auto& channel = channels[(size_t) c];
@@ -88,8 +81,8 @@ void ScrubFamily::run (int c, const float* a, const float* b, float* out, int nu
     const Settings s (params, sampleRate, baseDelay);
     for (int i = 0; i < numSamples; ++i)
     {
-        const float level = std::abs (timemode::finiteOrSilence (b[i]));
-        channel.ring.push (timemode::finiteOrSilence (a[i]));
+        const float level = std::abs (guard::finiteOrZero (b[i]));
+        channel.ring.push (guard::finiteOrZero (a[i]));
 
         const float k = level > channel.envelope ? s.attack : s.release;
         channel.envelope += (level - channel.envelope) * (1.0f - k);

@@ -2,6 +2,7 @@
 
 #include <vector>
 #include "BlendParams.h"
+#include "StaleFlag.h"
 #include "TimeModeParts.h"
 
 // Scrub: a delay whose read point the input's own envelope pushes back ("Scale") and which drifts
@@ -31,5 +32,5 @@ private:
 
     std::vector<Channel> channels;
     int baseDelay = 0;
-    bool stale = true;
+    StaleFlag stale;
 };

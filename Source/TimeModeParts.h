@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DspGuards.h"
 #include "FastTanh.h"
 
 // Building blocks shared by the time modes (Delay, Helix, Resonator, Scrub): a history ring with a
@@ -31,12 +32,6 @@ namespace timemode
     inline float dialValue (float value, float lowest, float highest, float fallback) noexcept
     {
         return std::isfinite (value) ? std::clamp (value, lowest, highest) : fallback;
-    }
-
-    // A non-finite input sample is heard as silence, so it can never enter a loop.
-    inline float finiteOrSilence (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
     }
 
     // tanh (x C) / C: unity gain for small signals, bounded by 1 / C.
