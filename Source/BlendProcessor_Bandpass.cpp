@@ -16,12 +16,11 @@ namespace
         return p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
     }
 
+    // Wrapped with floor, not by repeated subtraction: a huge step would never leave such a loop.
     float advancePhase (float p, float increment) noexcept
     {
         p += increment;
-        while (p >= 1.0f)
-            p -= 1.0f;
-        return p;
+        return std::isfinite (p) ? p - std::floor (p) : 0.0f;
     }
 }
 
