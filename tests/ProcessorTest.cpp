@@ -276,6 +276,29 @@ TEST_F (ProcessorTest, TailCoversWhatTheModeRingsOut)
     }
 }
 
+TEST_F (ProcessorTest, TailCoversTheTopOfADialModulatorsSwing)
+{
+    // Dial 2 is the Delay's feedback and the Resonator's decay.
+    constexpr int dial2 = 4;
+    set (ParamIDs::seqEnabledFor[dial2], 1.0f);
+    processor.setStepValue (dial2, 0, -1.0f);
+
+    setMode ("Delay");
+    set (ParamIDs::dlyFeedback, 90.0f);
+    const double downOnly = processor.getTailLengthSeconds();
+    EXPECT_TRUE (std::isfinite (downOnly));
+    EXPECT_GT (downOnly, 20.0);
+    // One step at the top pushes the feedback to 110 %: the echoes sustain themselves.
+    processor.setStepValue (dial2, 5, 1.0f);
+    EXPECT_EQ (processor.getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+
+    setMode ("Resonator");
+    set (ParamIDs::rsnDecay, 0.0f);
+    EXPECT_GE (processor.getTailLengthSeconds(), 8.0);
+    set (ParamIDs::seqEnabledFor[dial2], 0.0f);
+    EXPECT_LT (processor.getTailLengthSeconds(), 0.1);
+}
+
 TEST_F (ProcessorTest, EngineSettingsConvertAtTheReader)
 {
     set (ParamIDs::vocDrive, 80.0f);
