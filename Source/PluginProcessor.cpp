@@ -431,6 +431,9 @@ double KorvaneAudioProcessor::getTailLengthSeconds() const
 float KorvaneAudioProcessor::highestReachable (const char* id) const noexcept
 {
     float value = stored (id);
+    // A host may have stored a non-finite value; the engine then runs the dial at its default.
+    if (auto* parameter = apvts.getParameter (id); parameter != nullptr && ! std::isfinite (value))
+        value = parameter->convertFrom0to1 (parameter->getDefaultValue());
     for (int target = kFirstDialTarget; target < kFirstDialTarget + kNumDialSlots; ++target)
     {
         if (! modulatorRunning (target))

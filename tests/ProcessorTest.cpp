@@ -299,6 +299,16 @@ TEST_F (ProcessorTest, TailCoversTheTopOfADialModulatorsSwing)
     EXPECT_LT (processor.getTailLengthSeconds(), 0.1);
 }
 
+TEST_F (ProcessorTest, TailOfANonFiniteDialIsTheTailOfItsDefault)
+{
+    setMode ("Delay");
+    const double atDefault = processor.getTailLengthSeconds();
+    // The framework stores whatever a host sets, NaN included; the engine runs such a dial at its default.
+    processor.apvts.getParameter (ParamIDs::dlyFeedback)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    processor.apvts.getParameter (ParamIDs::dlyTime)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (processor.getTailLengthSeconds(), atDefault);
+}
+
 TEST_F (ProcessorTest, EngineSettingsConvertAtTheReader)
 {
     set (ParamIDs::vocDrive, 80.0f);
