@@ -193,6 +193,8 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const int channels = std::max (getTotalNumOutputChannels(), 1);
     blendProcessor.prepare (channels, maximumExpectedSamplesPerBlock, sampleRate, readBlendParams());
     bypassDelay.prepare (channels, maximumLatencySamples());
+    // Many hosts read the latency only when they activate the plug-in, before its first block.
+    reportLatency (currentBlendMode());
 }
 
 int KorvaneAudioProcessor::maximumLatencySamples() const noexcept

@@ -185,6 +185,14 @@ TEST_F (ProcessorTest, LatencyFollowsModeAndStoredResolution)
     processor.removeListener (&counter);
 }
 
+TEST_F (ProcessorTest, LatencyIsKnownWhenPreparedBeforeTheFirstBlock)
+{
+    setMode ("Phase Swap");
+    set (ParamIDs::resolution, 7.0f);
+    processor.prepareToPlay (kRate, kBlock);
+    EXPECT_EQ (processor.getLatencySamples(), 128);
+}
+
 TEST_F (ProcessorTest, ResolutionChangeIsChunkedUntilTheBankRunsAtIt)
 {
     setMode ("Phase Swap");
