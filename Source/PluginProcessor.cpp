@@ -193,6 +193,8 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const int channels = std::max (getTotalNumOutputChannels(), 1);
     blendProcessor.prepare (channels, maximumExpectedSamplesPerBlock, sampleRate, readBlendParams());
     bypassDelay.prepare (channels, maximumLatencySamples());
+    // Many hosts read the latency only when they activate the plug-in, before its first block.
+    reportLatency (currentBlendMode());
 }
 
 int KorvaneAudioProcessor::maximumLatencySamples() const noexcept
@@ -382,17 +384,19 @@ void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::
 //==============================================================================
 double KorvaneAudioProcessor::getTailLengthSeconds() const
 {
-    const auto percent = [this] (const char* id) { return (double) stored (id) * 0.01; };
+    // A running Dial modulator may push a dial past its stored value; the tail must cover the top of that swing.
+    const auto reachable = [this] (const char* id) { return highestReachable (id); };
+    const auto percent = [&reachable] (const char* id) { return (double) reachable (id) * 0.01; };
     const double frameSeconds = engineSampleRate > 0.0
-                                    ? (double) (1 << std::clamp (truncatedInt (stored (ParamIDs::resolution)), 0, 12)) / engineSampleRate
+                                    ? (double) (1 << std::clamp (truncatedInt (reachable (ParamIDs::resolution)), 0, 12)) / engineSampleRate
                                     : 0.0;
     switch ((int) currentBlendMode())
     {
         case (int) BlendMode::Delay:
-            return feedbackRingOutSeconds (stored (ParamIDs::dlyTime) * 0.001, percent (ParamIDs::dlyFeedback))
+            return feedbackRingOutSeconds (reachable (ParamIDs::dlyTime) * 0.001, percent (ParamIDs::dlyFeedback))
                  + (percent (ParamIDs::dlySpace) > 0.001 ? reverbRingOutSeconds (0.62) : 0.0);
         case (int) BlendMode::Helix:
-            return feedbackRingOutSeconds (stored (ParamIDs::hlxTime) * 0.001, std::min (percent (ParamIDs::hlxFeedback), 0.95))
+            return feedbackRingOutSeconds (reachable (ParamIDs::hlxTime) * 0.001, std::min (percent (ParamIDs::hlxFeedback), 0.95))
                  + (percent (ParamIDs::hlxSpace) > 0.001 ? reverbRingOutSeconds (0.8) : 0.0);
         case (int) BlendMode::Resonator:
             return 0.04 * std::pow (200.0, std::clamp (percent (ParamIDs::rsnDecay), 0.0, 1.0));
@@ -402,20 +406,20 @@ double KorvaneAudioProcessor::getTailLengthSeconds() const
         case (int) BlendMode::Scrub:
             return 0.6;
         case (int) BlendMode::FallingStars:
-            return 0.45 + stored (ParamIDs::starsDecay) * 0.001 + 0.003;
+            return 0.45 + reachable (ParamIDs::starsDecay) * 0.001 + 0.003;
         case (int) BlendMode::Granular:
-            return 1.0 + stored (ParamIDs::granSize) * 0.001;
+            return 1.0 + reachable (ParamIDs::granSize) * 0.001;
         case (int) BlendMode::Relay:
             return 5.0;
         case (int) BlendMode::VocoderFFT:
         case (int) BlendMode::VocoderDistorted:
-            return 2.0 * frameSeconds + stored (ParamIDs::vocRelease) * 0.001;
+            return 2.0 * frameSeconds + reachable (ParamIDs::vocRelease) * 0.001;
         case (int) BlendMode::SpectralGate:
             return 2.0 * frameSeconds;
         case (int) BlendMode::PhaseSwap:
-            return 2.0 * frameSeconds + stored (ParamIDs::psDelay) * 0.001;
+            return 2.0 * frameSeconds + reachable (ParamIDs::psDelay) * 0.001;
         case (int) BlendMode::Math:
-            return stored (ParamIDs::mathDelay) * 0.001;
+            return reachable (ParamIDs::mathDelay) * 0.001;
         case (int) BlendMode::Acid:
         case (int) BlendMode::Bandpass:
         case (int) BlendMode::Vowel:
@@ -424,6 +428,27 @@ double KorvaneAudioProcessor::getTailLengthSeconds() const
         default:
             return 0.0;
     }
+}
+
+float KorvaneAudioProcessor::highestReachable (const char* id) const noexcept
+{
+    float value = stored (id);
+    // A host may have stored a non-finite value; the engine then runs the dial at its default.
+    if (auto* parameter = apvts.getParameter (id); parameter != nullptr && ! std::isfinite (value))
+        value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    for (int target = kFirstDialTarget; target < kFirstDialTarget + kNumDialSlots; ++target)
+    {
+        if (! modulatorRunning (target))
+            continue;
+        // The modulated value grows with the step value, and no shape passes the pattern's largest step.
+        float largestStep = -1.0f;
+        for (int step = 0; step < kNumSteps; ++step)
+            largestStep = std::max (largestStep, getStepValue (target, step));
+        const auto modulated = modOverrideForStep (target, largestStep);
+        if (modulated.paramId != nullptr && std::strcmp (modulated.paramId, id) == 0)
+            value = std::max (value, modulated.value);
+    }
+    return value;
 }
 
 //==============================================================================

@@ -22,6 +22,7 @@ public:
     static constexpr int kNumModulators = ParamIDs::kNumModulators;
     static constexpr int kNumSteps = 16;
     static constexpr int kChunkSamples = 64;
+    static constexpr int kFirstDialTarget = 3;
 
     enum PlayMode : int
     {
@@ -132,6 +133,7 @@ private:
     bool needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept;
     void reportLatency (BlendMode mode);
     int maximumLatencySamples() const noexcept;
+    float highestReachable (const char* id) const noexcept;
 
     // Seams for work that builds on this road.
     ModulatorClock advanceModulatorClock (int numSamples) noexcept;

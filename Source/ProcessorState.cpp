@@ -6,7 +6,6 @@
 #include "DialSlots.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -105,9 +104,8 @@ namespace
         const double rounded = std::round ((double) value * 100.0) / 100.0;
         if (std::abs (rounded) < 0.005)
             return "0";
-        char text[32];
-        std::snprintf (text, sizeof (text), "%.2f", rounded);
-        auto result = juce::String (text).trimCharactersAtEnd ("0");
+        // The framework formats with a point whatever numeric locale the host has switched to.
+        auto result = juce::String (rounded, 2).trimCharactersAtEnd ("0");
         return result.endsWithChar ('.') ? result.dropLastCharacters (1) : result;
     }
 

@@ -9,7 +9,7 @@ packages=(
   libxrandr-dev libxcursor-dev libgl-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
-  fonts-dejavu-core xvfb x11-utils
+  fonts-dejavu-core xvfb x11-utils locales
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include <clocale>
+
 using statetest::StateFixture;
 
 namespace
@@ -37,6 +39,38 @@ namespace
                     EXPECT_TRUE (std::isfinite (step) && step >= -1.0f && step <= 1.0f) << context << " step " << m << "," << s;
                 }
         }
+    };
+
+    // Switches the C library's numbers to a comma decimal separator, as a host that adopts the user's
+    // locale does, for the life of the object; inactive where the machine cannot build such a locale.
+    class ScopedCommaDecimalLocale
+    {
+    public:
+        ScopedCommaDecimalLocale()
+        {
+            folder.createDirectory();
+            const auto definition = folder.getChildFile ("comma.def");
+            definition.replaceWithText ("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+            juce::ChildProcess localedef;
+            // It warns (and exits with 1) about the categories the definition leaves out.
+            if (localedef.start (juce::StringArray { "localedef", "-c", "-i", definition.getFullPathName(), "-f",
+                                                     "ANSI_X3.4-1968", folder.getChildFile ("comma").getFullPathName() }))
+                localedef.waitForProcessToFinish (30000);
+            setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+            active = std::setlocale (LC_NUMERIC, "comma") != nullptr;
+        }
+
+        ~ScopedCommaDecimalLocale()
+        {
+            std::setlocale (LC_NUMERIC, "C");
+            unsetenv ("LOCPATH");
+            folder.deleteRecursively();
+        }
+
+        bool active = false;
+
+    private:
+        const juce::File folder { juce::File::createTempFile ("brimvale-locale") };
     };
 }
 
@@ -150,6 +184,20 @@ TEST_F (PresetState, StepTexts)
             EXPECT_FLOAT_EQ (processor.getStepValue (dial2, s), expected) << c.steps << " step " << s;
         }
     }
+}
+
+TEST_F (PresetState, CapturedStepsKeepTheirPointWhateverTheHostsLocale)
+{
+    const ScopedCommaDecimalLocale locale;
+    if (! locale.active)
+        GTEST_SKIP() << "this machine cannot build a comma-decimal locale";
+    resetToDefaults();
+    constexpr int dial2 = 4;
+    set (ParamIDs::seqEnabledFor[dial2], 1.0f);
+    processor.setStepValue (dial2, 0, 0.5f);
+    processor.setStepValue (dial2, 1, -0.25f);
+    const auto steps = processor.capturePresetState()["modulators"]["Dial 2"]["steps"].toString();
+    EXPECT_EQ (steps, "0.5,-0.25,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
 }
 
 TEST_F (PresetState, CaptureWritesTheUsersTermsInOrder)

@@ -185,6 +185,14 @@ TEST_F (ProcessorTest, LatencyFollowsModeAndStoredResolution)
     processor.removeListener (&counter);
 }
 
+TEST_F (ProcessorTest, LatencyIsKnownWhenPreparedBeforeTheFirstBlock)
+{
+    setMode ("Phase Swap");
+    set (ParamIDs::resolution, 7.0f);
+    processor.prepareToPlay (kRate, kBlock);
+    EXPECT_EQ (processor.getLatencySamples(), 128);
+}
+
 TEST_F (ProcessorTest, ResolutionChangeIsChunkedUntilTheBankRunsAtIt)
 {
     setMode ("Phase Swap");
@@ -274,6 +282,39 @@ TEST_F (ProcessorTest, TailCoversWhatTheModeRingsOut)
         EXPECT_GE (tail, c.atLeast) << c.mode << " " << c.id << " " << c.value;
         EXPECT_LE (tail, c.atMost) << c.mode << " " << c.id << " " << c.value;
     }
+}
+
+TEST_F (ProcessorTest, TailCoversTheTopOfADialModulatorsSwing)
+{
+    // Dial 2 is the Delay's feedback and the Resonator's decay.
+    constexpr int dial2 = 4;
+    set (ParamIDs::seqEnabledFor[dial2], 1.0f);
+    processor.setStepValue (dial2, 0, -1.0f);
+
+    setMode ("Delay");
+    set (ParamIDs::dlyFeedback, 90.0f);
+    const double downOnly = processor.getTailLengthSeconds();
+    EXPECT_TRUE (std::isfinite (downOnly));
+    EXPECT_GT (downOnly, 20.0);
+    // One step at the top pushes the feedback to 110 %: the echoes sustain themselves.
+    processor.setStepValue (dial2, 5, 1.0f);
+    EXPECT_EQ (processor.getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+
+    setMode ("Resonator");
+    set (ParamIDs::rsnDecay, 0.0f);
+    EXPECT_GE (processor.getTailLengthSeconds(), 8.0);
+    set (ParamIDs::seqEnabledFor[dial2], 0.0f);
+    EXPECT_LT (processor.getTailLengthSeconds(), 0.1);
+}
+
+TEST_F (ProcessorTest, TailOfANonFiniteDialIsTheTailOfItsDefault)
+{
+    setMode ("Delay");
+    const double atDefault = processor.getTailLengthSeconds();
+    // The framework stores whatever a host sets, NaN included; the engine runs such a dial at its default.
+    processor.apvts.getParameter (ParamIDs::dlyFeedback)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    processor.apvts.getParameter (ParamIDs::dlyTime)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (processor.getTailLengthSeconds(), atDefault);
 }
 
 TEST_F (ProcessorTest, EngineSettingsConvertAtTheReader)
