@@ -98,9 +98,10 @@ namespace
 
         // A terminating zero follows every resource, outside its counted size.
         s << "asm (\".section .rodata\\n\"\n";
+        // The path is escaped twice: once for the assembler's string, once for the C++ literal around it.
         for (size_t i = 0; i < resources.size(); ++i)
             s << "     \"# content " << std::hex << resources[i].contentHash << std::dec << "\\n\"\n"
-              << "     \".balign 16\\n" << ns << "_bytes_" << i << ":\\n.incbin \\\"" << escaped (resources[i].path)
+              << "     \".balign 16\\n" << ns << "_bytes_" << i << ":\\n.incbin \\\"" << escaped (escaped (resources[i].path))
               << "\\\"\\n.byte 0\\n\"\n";
         s << "     \".text\\n\");\n\n";
 
