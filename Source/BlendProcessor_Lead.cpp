@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -179,9 +180,39 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
         reset();
 }
 
-// Runs a per-sample stage with per-channel state over the block, two channels side by side so
-// their dependency chains overlap. The states are copied into locals for the loop, where the
-// sample stores cannot alias them.
+// Both channels' states as lanes of one vector state; every state member is a float, so the
+// states convert member by member through their flat images.
+LeadFamily::PairState LeadFamily::loadPair (int firstChannel) const noexcept
+{
+    static_assert (sizeof (PairState) == kStateFloats * sizeof (Lanes), "states hold only floats");
+    float a[kStateFloats], b[kStateFloats];
+    std::memcpy (a, &channels[(size_t) firstChannel], sizeof (a));
+    std::memcpy (b, &channels[(size_t) firstChannel + 1], sizeof (b));
+    Lanes lanes[kStateFloats];
+    for (size_t k = 0; k < kStateFloats; ++k)
+        lanes[k] = Lanes { a[k], b[k], 0.0f, 0.0f };
+    PairState pair;
+    std::memcpy (&pair, lanes, sizeof (pair));
+    return pair;
+}
+
+void LeadFamily::storePair (const PairState& pair, int firstChannel) noexcept
+{
+    Lanes lanes[kStateFloats];
+    std::memcpy (lanes, &pair, sizeof (lanes));
+    float a[kStateFloats], b[kStateFloats];
+    for (size_t k = 0; k < kStateFloats; ++k)
+    {
+        a[k] = lanes[k][0];
+        b[k] = lanes[k][1];
+    }
+    std::memcpy (&channels[(size_t) firstChannel], a, sizeof (a));
+    std::memcpy (&channels[(size_t) firstChannel + 1], b, sizeof (b));
+}
+
+// Runs a per-sample stage with per-channel state over the block: channel pairs as two lanes of
+// one vector, a last odd channel on its own. The stage is generic over float and Lanes. The
+// states are copied into locals for the loop, where the sample stores cannot alias them.
 template <typename Stage>
 void LeadFamily::forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage)
 {
@@ -189,16 +220,16 @@ void LeadFamily::forChannelPairs (const juce::dsp::AudioBlock<float>& block, Sta
     int ch = 0;
     for (; ch + 1 < numChannels; ch += 2)
     {
-        auto first = channels[(size_t) ch], second = channels[(size_t) ch + 1];
+        auto pair = loadPair (ch);
         float* a = block.getChannelPointer ((size_t) ch);
         float* b = block.getChannelPointer ((size_t) ch + 1);
         for (int i = 0; i < numSamples; ++i)
         {
-            a[i] = stage (a[i], first);
-            b[i] = stage (b[i], second);
+            const Lanes y = stage (Lanes { a[i], b[i], 0.0f, 0.0f }, pair);
+            a[i] = y[0];
+            b[i] = y[1];
         }
-        channels[(size_t) ch] = first;
-        channels[(size_t) ch + 1] = second;
+        storePair (pair, ch);
     }
     if (ch < numChannels)
     {
@@ -298,7 +329,7 @@ void LeadFamily::applyPreEmphasis (const Settings& s, int numChannels, int numSa
 {
     const Biquad lowCut = highPass (sampleRate, 80.0 + 40.0 * s.drive, 0.7071);
     const Biquad presence = peak (sampleRate, 950.0, 0.8, 3.0 + 5.0 * s.drive);
-    forChannelPairs (workBlock (numChannels, numSamples), [&] (float x, ChannelState& c)
+    forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
         return presence.process (lowCut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
     });
@@ -317,17 +348,17 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
     const int n = (int) up.getNumSamples();
 
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        float* x = up.getChannelPointer ((size_t) ch);
-        fastTanhBlock (x, n, pre, bias);
-        juce::FloatVectorOperations::add (x, -biasTanh, n);
-    }
+        fastTanhBlock (up.getChannelPointer ((size_t) ch), n, pre, bias);
 
-    forChannelPairs (up.getSubsetChannelBlock (0, (size_t) numChannels), [this] (float x, ChannelState& c)
+    // The bias offset is removed here rather than in a pass of its own. The low-pass runs as
+    // keep x low + take x input, one multiply shorter on the chain that paces this loop.
+    const float lowKeep = 1.0f - driveLowCoef;
+    forChannelPairs (up.getSubsetChannelBlock (0, (size_t) numChannels), [&] (auto shaped, auto& c)
     {
-        c.driveDc = (c.driveDc + x - c.drivePrev) * driveDcCoef;
+        const auto x = shaped - biasTanh;
+        c.driveDc = (c.driveDc + (x - c.drivePrev)) * driveDcCoef;
         c.drivePrev = x;
-        c.driveLow += (c.driveDc - c.driveLow) * driveLowCoef;
+        c.driveLow = c.driveLow * lowKeep + c.driveDc * driveLowCoef;
         return c.driveLow;
     });
 
@@ -343,9 +374,9 @@ void LeadFamily::applyPostEq (const Settings& s, int numChannels, int numSamples
     const Biquad lowShelf = makeShelf (sampleRate, 350.0f, -tilt, false);
     const Biquad highShelf = makeShelf (sampleRate, 2500.0f, tilt, true);
 
-    forChannelPairs (workBlock (numChannels, numSamples), [&] (float x, ChannelState& c)
+    forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
-        float y = highPass90.process (x * level, c.highPass90.s1, c.highPass90.s2);
+        auto y = highPass90.process (x * level, c.highPass90.s1, c.highPass90.s2);
         y = peak450.process (y, c.peak450.s1, c.peak450.s2);
         y = peak2400.process (y, c.peak2400.s1, c.peak2400.s2);
         y = lowPassA.process (y, c.lowPassA.s1, c.lowPassA.s2);

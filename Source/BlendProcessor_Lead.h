@@ -24,19 +24,32 @@ public:
     using Biquad = cookbook::Biquad;
 
 private:
+    // A channel pair's samples side by side in one vector register (the upper lanes idle), so the
+    // per-sample stages run both channels with one instruction each.
+    typedef float Lanes __attribute__ ((vector_size (16)));
+
+    template <typename T>
     struct BiquadState
     {
-        float s1 = 0, s2 = 0;
+        T s1 {}, s2 {};
     };
 
-    struct ChannelState
+    // T is float for one channel, Lanes for a pair.
+    template <typename T>
+    struct ChannelStateOf
     {
-        BiquadState inputHighPass, presence;
-        float drivePrev = 0, driveDc = 0, driveLow = 0;
-        BiquadState highPass90, peak2400, peak450, lowPassA, lowPassB, lowShelf, highShelf;
-        float echoBand = 0, echoEdge = 0;
-        float sendLow = 0;
+        BiquadState<T> inputHighPass, presence;
+        T drivePrev {}, driveDc {}, driveLow {};
+        BiquadState<T> highPass90, peak2400, peak450, lowPassA, lowPassB, lowShelf, highShelf;
+        T echoBand {}, echoEdge {};
+        T sendLow {};
     };
+    using ChannelState = ChannelStateOf<float>;
+    using PairState = ChannelStateOf<Lanes>;
+    static constexpr size_t kStateFloats = sizeof (ChannelState) / sizeof (float);
+
+    PairState loadPair (int firstChannel) const noexcept;
+    void storePair (const PairState& pair, int firstChannel) noexcept;
 
     struct Settings
     {
