@@ -122,6 +122,7 @@ void LeadFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     reverb.setParameters (room);
     reverb.setSampleRate (sampleRate);
 
+    filtersRate = 0.0;
     oversampler = familytools::makeOversampler (numChannels, 2, preparedSamples);
     stale.setStale();
     reset();
@@ -169,9 +170,10 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
     familytools::copyInput (in, work, numChannels, numSamples);
     applyDynamics (s, numChannels, numSamples);
     applyVibrato (s, numChannels, numSamples, (float) sampleRate);
-    applyPreEmphasis (s, numChannels, numSamples, sampleRate);
+    updateDialFilters (s, sampleRate);
+    applyPreEmphasis (numChannels, numSamples);
     applyDrive (s, numChannels, numSamples);
-    applyPostEq (s, numChannels, numSamples, sampleRate);
+    applyPostEq (numChannels, numSamples);
     const int reverbChannels = runReverbSend (s, numChannels, numSamples);
     updateEchoDelay (p.tempo, sampleRate, numSamples);
     mixEcho (s, out, numChannels, numSamples, reverbChannels);
@@ -325,10 +327,25 @@ void LeadFamily::applyVibrato (const Settings& s, int numChannels, int numSample
     }
 }
 
-void LeadFamily::applyPreEmphasis (const Settings& s, int numChannels, int numSamples, double sampleRate)
+// The dial-dependent filters, designed again only when Drive, Tone or the rate changed.
+void LeadFamily::updateDialFilters (const Settings& s, double sampleRate)
 {
-    const Biquad lowCut = highPass (sampleRate, 80.0 + 40.0 * s.drive, 0.7071);
-    const Biquad presence = peak (sampleRate, 950.0, 0.8, 3.0 + 5.0 * s.drive);
+    if (s.drive == filtersDrive && s.tone == filtersTone && sampleRate == filtersRate)
+        return;
+    filtersDrive = s.drive;
+    filtersTone = s.tone;
+    filtersRate = sampleRate;
+
+    lowCut = highPass (sampleRate, 80.0 + 40.0 * s.drive, 0.7071);
+    presence = peak (sampleRate, 950.0, 0.8, 3.0 + 5.0 * s.drive);
+    eqLevel = gainFromDb (2.0f - 0.55f * (30.0f * s.drive + 8.0f));
+    const float tilt = std::clamp (3.0f * s.tone, -3.0f, 3.0f);
+    lowShelf = makeShelf (sampleRate, 350.0f, -tilt, false);
+    highShelf = makeShelf (sampleRate, 2500.0f, tilt, true);
+}
+
+void LeadFamily::applyPreEmphasis (int numChannels, int numSamples)
+{
     forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
         return presence.process (lowCut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
@@ -367,13 +384,9 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
     oversampler->processSamplesDown (block);
 }
 
-void LeadFamily::applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate)
+void LeadFamily::applyPostEq (int numChannels, int numSamples)
 {
-    const float level = gainFromDb (2.0f - 0.55f * (30.0f * s.drive + 8.0f));
-    const float tilt = std::clamp (3.0f * s.tone, -3.0f, 3.0f);
-    const Biquad lowShelf = makeShelf (sampleRate, 350.0f, -tilt, false);
-    const Biquad highShelf = makeShelf (sampleRate, 2500.0f, tilt, true);
-
+    const float level = eqLevel;
     forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
         auto y = highPass90.process (x * level, c.highPass90.s1, c.highPass90.s2);

@@ -58,9 +58,10 @@ private:
 
     void applyDynamics (const Settings& s, int numChannels, int numSamples);
     void applyVibrato (const Settings& s, int numChannels, int numSamples, float sampleRate);
-    void applyPreEmphasis (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    void updateDialFilters (const Settings& s, double sampleRate);
+    void applyPreEmphasis (int numChannels, int numSamples);
     void applyDrive (const Settings& s, int numChannels, int numSamples);
-    void applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    void applyPostEq (int numChannels, int numSamples);
     template <typename Stage>
     void forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage);
     juce::dsp::AudioBlock<float> workBlock (int numChannels, int numSamples);
@@ -94,4 +95,7 @@ private:
     float vibWeight = 0, vibNormaliser = 1;
     double vibIncrement = 0.0, vibRotationCos = 1.0, vibRotationSin = 0.0;
     Biquad highPass90, peak450, peak2400, lowPassA, lowPassB;
+    Biquad lowCut, presence, lowShelf, highShelf;
+    float eqLevel = 1.0f, filtersDrive = 0.0f, filtersTone = 0.0f;
+    double filtersRate = 0.0;
 };
