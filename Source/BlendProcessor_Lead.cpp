@@ -412,17 +412,15 @@ int LeadFamily::runReverbSend (const Settings& s, int numChannels, int numSample
 
     const int reverbChannels = std::min (numChannels > 1 ? 2 : 1, send.getNumChannels());
     for (int ch = 0; ch < reverbChannels; ++ch)
+        send.copyFrom (ch, 0, work, ch, 0, numSamples);
+    // The low-pass as keep x low + take x input: one multiply shorter on its dependency chain.
+    const float keep = 1.0f - sendCoef;
+    auto sendBlock = juce::dsp::AudioBlock<float> (send).getSubsetChannelBlock (0, (size_t) reverbChannels);
+    forChannelPairs (sendBlock.getSubBlock (0, (size_t) numSamples), [&] (auto x, auto& c)
     {
-        float low = channels[(size_t) ch].sendLow;
-        const float* x = work.getReadPointer (ch);
-        float* y = send.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            low += (x[i] - low) * sendCoef;
-            y[i] = x[i] - low;
-        }
-        channels[(size_t) ch].sendLow = low;
-    }
+        c.sendLow = c.sendLow * keep + x * sendCoef;
+        return x - c.sendLow;
+    });
     if (reverbChannels > 1)
         reverb.processStereo (send.getWritePointer (0), send.getWritePointer (1), numSamples);
     else
