@@ -346,9 +346,12 @@ void LeadFamily::updateDialFilters (const Settings& s, double sampleRate)
 
 void LeadFamily::applyPreEmphasis (int numChannels, int numSamples)
 {
+    // Coefficients in locals throughout: the sample stores could alias members, which would
+    // reload every coefficient at every sample.
+    const Biquad cut = lowCut, lift = presence;
     forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
-        return presence.process (lowCut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
+        return lift.process (cut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
     });
 }
 
@@ -369,13 +372,13 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
 
     // The bias offset is removed here rather than in a pass of its own. The low-pass runs as
     // keep x low + take x input, one multiply shorter on the chain that paces this loop.
-    const float lowKeep = 1.0f - driveLowCoef;
+    const float lowTake = driveLowCoef, lowKeep = 1.0f - lowTake, dcCoef = driveDcCoef;
     forChannelPairs (up.getSubsetChannelBlock (0, (size_t) numChannels), [&] (auto shaped, auto& c)
     {
         const auto x = shaped - biasTanh;
-        c.driveDc = (c.driveDc + (x - c.drivePrev)) * driveDcCoef;
+        c.driveDc = (c.driveDc + (x - c.drivePrev)) * dcCoef;
         c.drivePrev = x;
-        c.driveLow = c.driveLow * lowKeep + c.driveDc * driveLowCoef;
+        c.driveLow = c.driveLow * lowKeep + c.driveDc * lowTake;
         return c.driveLow;
     });
 
@@ -387,15 +390,17 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
 void LeadFamily::applyPostEq (int numChannels, int numSamples)
 {
     const float level = eqLevel;
+    const Biquad hp = highPass90, p450 = peak450, p2400 = peak2400, lpA = lowPassA, lpB = lowPassB,
+                 shelfLow = lowShelf, shelfHigh = highShelf;
     forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
-        auto y = highPass90.process (x * level, c.highPass90.s1, c.highPass90.s2);
-        y = peak450.process (y, c.peak450.s1, c.peak450.s2);
-        y = peak2400.process (y, c.peak2400.s1, c.peak2400.s2);
-        y = lowPassA.process (y, c.lowPassA.s1, c.lowPassA.s2);
-        y = lowPassB.process (y, c.lowPassB.s1, c.lowPassB.s2);
-        y = lowShelf.process (y, c.lowShelf.s1, c.lowShelf.s2);
-        return highShelf.process (y, c.highShelf.s1, c.highShelf.s2);
+        auto y = hp.process (x * level, c.highPass90.s1, c.highPass90.s2);
+        y = p450.process (y, c.peak450.s1, c.peak450.s2);
+        y = p2400.process (y, c.peak2400.s1, c.peak2400.s2);
+        y = lpA.process (y, c.lowPassA.s1, c.lowPassA.s2);
+        y = lpB.process (y, c.lowPassB.s1, c.lowPassB.s2);
+        y = shelfLow.process (y, c.lowShelf.s1, c.lowShelf.s2);
+        return shelfHigh.process (y, c.highShelf.s1, c.highShelf.s2);
     });
 }
 
@@ -414,11 +419,11 @@ int LeadFamily::runReverbSend (const Settings& s, int numChannels, int numSample
     for (int ch = 0; ch < reverbChannels; ++ch)
         send.copyFrom (ch, 0, work, ch, 0, numSamples);
     // The low-pass as keep x low + take x input: one multiply shorter on its dependency chain.
-    const float keep = 1.0f - sendCoef;
+    const float take = sendCoef, keep = 1.0f - take;
     auto sendBlock = juce::dsp::AudioBlock<float> (send).getSubsetChannelBlock (0, (size_t) reverbChannels);
     forChannelPairs (sendBlock.getSubBlock (0, (size_t) numSamples), [&] (auto x, auto& c)
     {
-        c.sendLow = c.sendLow * keep + x * sendCoef;
+        c.sendLow = c.sendLow * keep + x * take;
         return x - c.sendLow;
     });
     if (reverbChannels > 1)
