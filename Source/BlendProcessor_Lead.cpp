@@ -258,13 +258,16 @@ void LeadFamily::applyDynamics (const Settings& s, int numChannels, int numSampl
     float* const* x = work.getArrayOfWritePointers();
     float envelope = env, gate = gateGain, limit = limitGain;
     bool open = gateOpen;
+    // Coefficients in locals: the sample stores could alias members.
+    const float attack = envAttack, release = envRelease, opening = gateOpenCoef, closing = gateCloseCoef,
+                limitUp = limitRelease, limitDown = limitAttack;
 
     for (int i = 0; i < numSamples; ++i)
     {
         float e = 0.0f;
         for (int ch = 0; ch < numChannels; ++ch)
             e = std::max (e, std::abs (x[ch][i]));
-        follow (envelope, e, envAttack, envRelease);
+        follow (envelope, e, attack, release);
         if (! active)
             continue;
 
@@ -272,10 +275,10 @@ void LeadFamily::applyDynamics (const Settings& s, int numChannels, int numSampl
             open = false;
         else if (! open && envelope > threshold)
             open = true;
-        follow (gate, open ? 1.0f : 0.0f, gateOpenCoef, gateCloseCoef);
+        follow (gate, open ? 1.0f : 0.0f, opening, closing);
 
         const float level = e * gate * makeUp;
-        follow (limit, level > 0.7f ? 0.7f / level : 1.0f, limitRelease, limitAttack);
+        follow (limit, level > 0.7f ? 0.7f / level : 1.0f, limitUp, limitDown);
 
         const float gain = gate * makeUp * limit;
         for (int ch = 0; ch < numChannels; ++ch)
@@ -295,36 +298,45 @@ void LeadFamily::applyVibrato (const Settings& s, int numChannels, int numSample
     float* const* x = work.getArrayOfWritePointers();
     float* const* ring = vibRing.getArrayOfWritePointers();
 
+    // Counters and constants in locals: the sample stores could alias members.
+    const int length = vibLength;
+    const double rotationCos = vibRotationCos, rotationSin = vibRotationSin, increment = vibIncrement;
+    const float weight = vibWeight;
+    int write = vibWrite;
+    double phase = vibPhase;
+
     // cos(phi) and sin(phi) by a rotating phasor, re-anchored to the phase at every block.
-    double cosPhi = std::cos (vibPhase), sinPhi = std::sin (vibPhase);
+    double cosPhi = std::cos (phase), sinPhi = std::sin (phase);
     for (int i = 0; i < numSamples; ++i)
     {
         const double cosTwoPhiPlusOne = (2.0 * cosPhi * cosPhi - 1.0) * kCosOne - 2.0 * sinPhi * cosPhi * kSinOne;
-        const float sweep = vibWeight * (float) (cosPhi + cosTwoPhiPlusOne);
-        const double rotated = cosPhi * vibRotationCos - sinPhi * vibRotationSin;
-        sinPhi = sinPhi * vibRotationCos + cosPhi * vibRotationSin;
+        const float sweep = weight * (float) (cosPhi + cosTwoPhiPlusOne);
+        const double rotated = cosPhi * rotationCos - sinPhi * rotationSin;
+        sinPhi = sinPhi * rotationCos + cosPhi * rotationSin;
         cosPhi = rotated;
 
         const float delaySamples = (float) kVibratoBaseDelay * sampleRate + depth * sweep * sampleRate;
-        float r = (float) vibWrite - delaySamples;
+        float r = (float) write - delaySamples;
         if (r < 0.0f)
-            r += (float) vibLength;
-        const int i0 = std::min ((int) r, vibLength - 1);
-        const int i1 = i0 + 1 == vibLength ? 0 : i0 + 1;
+            r += (float) length;
+        const int i0 = std::min ((int) r, length - 1);
+        const int i1 = i0 + 1 == length ? 0 : i0 + 1;
         const float frac = r - (float) i0;
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            ring[ch][vibWrite] = x[ch][i];
+            ring[ch][write] = x[ch][i];
             x[ch][i] = ring[ch][i0] + (ring[ch][i1] - ring[ch][i0]) * frac;
         }
 
-        if (++vibWrite == vibLength)
-            vibWrite = 0;
-        vibPhase += vibIncrement;
-        if (vibPhase >= kTwoPi)
-            vibPhase -= kTwoPi;
+        if (++write == length)
+            write = 0;
+        phase += increment;
+        if (phase >= kTwoPi)
+            phase -= kTwoPi;
     }
+    vibWrite = write;
+    vibPhase = phase;
 }
 
 // The dial-dependent filters, designed again only when Drive, Tone or the rate changed.
@@ -463,7 +475,10 @@ void LeadFamily::mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int 
     float* const* ring = echoRing.getArrayOfWritePointers();
     float* const* o = out.getArrayOfWritePointers();
 
-    auto wrapped = [this] (int index) { return index < 0 ? index + echoLength : index; };
+    // Counters and coefficients in locals: the sample stores could alias members.
+    const int length = echoLength;
+    const float bandCoef = echoBandCoef, edgeCoef = echoEdgeCoef;
+    auto wrapped = [length] (int index) { return index < 0 ? index + length : index; };
 
     // Channel by channel with the shared counters replayed for each, so the filter states stay in
     // registers; every channel ends on the same counters.
@@ -487,12 +502,12 @@ void LeadFamily::mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int 
                 e = old + (e - old) * (1.0f - (float) fadeLeft / (float) kEchoCrossfade);
                 --fadeLeft;
             }
-            band += (e - band) * echoBandCoef;
-            edge += (band - edge) * echoEdgeCoef;
+            band += (e - band) * bandCoef;
+            edge += (band - edge) * edgeCoef;
             const float echo = band - edge;
             r[write] = 0.38f * echo + dry[i];
             y[i] = dry[i] + echoLevel * echo + (hasReverb ? reverbLevel * wet[ch][i] : 0.0f);
-            if (++write == echoLength)
+            if (++write == length)
                 write = 0;
         }
         channels[(size_t) ch].echoBand = band;
