@@ -478,6 +478,7 @@ void LeadFamily::mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int 
     // Counters and coefficients in locals: the sample stores could alias members.
     const int length = echoLength;
     const float bandCoef = echoBandCoef, edgeCoef = echoEdgeCoef;
+    const float bandKeep = 1.0f - bandCoef, edgeKeep = 1.0f - edgeCoef;
     auto wrapped = [length] (int index) { return index < 0 ? index + length : index; };
 
     // Channel by channel with the shared counters replayed for each, so the filter states stay in
@@ -502,8 +503,9 @@ void LeadFamily::mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int 
                 e = old + (e - old) * (1.0f - (float) fadeLeft / (float) kEchoCrossfade);
                 --fadeLeft;
             }
-            band += (e - band) * bandCoef;
-            edge += (band - edge) * edgeCoef;
+            // Keep x state + take x input: one multiply shorter on the chains that pace the loop.
+            band = band * bandKeep + e * bandCoef;
+            edge = edge * edgeKeep + band * edgeCoef;
             const float echo = band - edge;
             r[write] = 0.38f * echo + dry[i];
             y[i] = dry[i] + echoLevel * echo + (hasReverb ? reverbLevel * wet[ch][i] : 0.0f);
