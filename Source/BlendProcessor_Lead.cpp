@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -121,6 +122,7 @@ void LeadFamily::prepare (int numChannels, double sampleRate, int maxBlockSize)
     reverb.setParameters (room);
     reverb.setSampleRate (sampleRate);
 
+    filtersRate = 0.0;
     oversampler = familytools::makeOversampler (numChannels, 2, preparedSamples);
     stale.setStale();
     reset();
@@ -168,9 +170,10 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
     familytools::copyInput (in, work, numChannels, numSamples);
     applyDynamics (s, numChannels, numSamples);
     applyVibrato (s, numChannels, numSamples, (float) sampleRate);
-    applyPreEmphasis (s, numChannels, numSamples, sampleRate);
+    updateDialFilters (s, sampleRate);
+    applyPreEmphasis (numChannels, numSamples);
     applyDrive (s, numChannels, numSamples);
-    applyPostEq (s, numChannels, numSamples, sampleRate);
+    applyPostEq (numChannels, numSamples);
     const int reverbChannels = runReverbSend (s, numChannels, numSamples);
     updateEchoDelay (p.tempo, sampleRate, numSamples);
     mixEcho (s, out, numChannels, numSamples, reverbChannels);
@@ -179,9 +182,39 @@ void LeadFamily::run (const juce::AudioBuffer<float>& in, juce::AudioBuffer<floa
         reset();
 }
 
-// Runs a per-sample stage with per-channel state over the block, two channels side by side so
-// their dependency chains overlap. The states are copied into locals for the loop, where the
-// sample stores cannot alias them.
+// Both channels' states as lanes of one vector state; every state member is a float, so the
+// states convert member by member through their flat images.
+LeadFamily::PairState LeadFamily::loadPair (int firstChannel) const noexcept
+{
+    static_assert (sizeof (PairState) == kStateFloats * sizeof (Lanes), "states hold only floats");
+    float a[kStateFloats], b[kStateFloats];
+    std::memcpy (a, &channels[(size_t) firstChannel], sizeof (a));
+    std::memcpy (b, &channels[(size_t) firstChannel + 1], sizeof (b));
+    Lanes lanes[kStateFloats];
+    for (size_t k = 0; k < kStateFloats; ++k)
+        lanes[k] = Lanes { a[k], b[k], 0.0f, 0.0f };
+    PairState pair;
+    std::memcpy (&pair, lanes, sizeof (pair));
+    return pair;
+}
+
+void LeadFamily::storePair (const PairState& pair, int firstChannel) noexcept
+{
+    Lanes lanes[kStateFloats];
+    std::memcpy (lanes, &pair, sizeof (lanes));
+    float a[kStateFloats], b[kStateFloats];
+    for (size_t k = 0; k < kStateFloats; ++k)
+    {
+        a[k] = lanes[k][0];
+        b[k] = lanes[k][1];
+    }
+    std::memcpy (&channels[(size_t) firstChannel], a, sizeof (a));
+    std::memcpy (&channels[(size_t) firstChannel + 1], b, sizeof (b));
+}
+
+// Runs a per-sample stage with per-channel state over the block: channel pairs as two lanes of
+// one vector, a last odd channel on its own. The stage is generic over float and Lanes. The
+// states are copied into locals for the loop, where the sample stores cannot alias them.
 template <typename Stage>
 void LeadFamily::forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage)
 {
@@ -189,16 +222,16 @@ void LeadFamily::forChannelPairs (const juce::dsp::AudioBlock<float>& block, Sta
     int ch = 0;
     for (; ch + 1 < numChannels; ch += 2)
     {
-        auto first = channels[(size_t) ch], second = channels[(size_t) ch + 1];
+        auto pair = loadPair (ch);
         float* a = block.getChannelPointer ((size_t) ch);
         float* b = block.getChannelPointer ((size_t) ch + 1);
         for (int i = 0; i < numSamples; ++i)
         {
-            a[i] = stage (a[i], first);
-            b[i] = stage (b[i], second);
+            const Lanes y = stage (Lanes { a[i], b[i], 0.0f, 0.0f }, pair);
+            a[i] = y[0];
+            b[i] = y[1];
         }
-        channels[(size_t) ch] = first;
-        channels[(size_t) ch + 1] = second;
+        storePair (pair, ch);
     }
     if (ch < numChannels)
     {
@@ -225,13 +258,16 @@ void LeadFamily::applyDynamics (const Settings& s, int numChannels, int numSampl
     float* const* x = work.getArrayOfWritePointers();
     float envelope = env, gate = gateGain, limit = limitGain;
     bool open = gateOpen;
+    // Coefficients in locals: the sample stores could alias members.
+    const float attack = envAttack, release = envRelease, opening = gateOpenCoef, closing = gateCloseCoef,
+                limitUp = limitRelease, limitDown = limitAttack;
 
     for (int i = 0; i < numSamples; ++i)
     {
         float e = 0.0f;
         for (int ch = 0; ch < numChannels; ++ch)
             e = std::max (e, std::abs (x[ch][i]));
-        follow (envelope, e, envAttack, envRelease);
+        follow (envelope, e, attack, release);
         if (! active)
             continue;
 
@@ -239,10 +275,10 @@ void LeadFamily::applyDynamics (const Settings& s, int numChannels, int numSampl
             open = false;
         else if (! open && envelope > threshold)
             open = true;
-        follow (gate, open ? 1.0f : 0.0f, gateOpenCoef, gateCloseCoef);
+        follow (gate, open ? 1.0f : 0.0f, opening, closing);
 
         const float level = e * gate * makeUp;
-        follow (limit, level > 0.7f ? 0.7f / level : 1.0f, limitRelease, limitAttack);
+        follow (limit, level > 0.7f ? 0.7f / level : 1.0f, limitUp, limitDown);
 
         const float gain = gate * makeUp * limit;
         for (int ch = 0; ch < numChannels; ++ch)
@@ -262,45 +298,72 @@ void LeadFamily::applyVibrato (const Settings& s, int numChannels, int numSample
     float* const* x = work.getArrayOfWritePointers();
     float* const* ring = vibRing.getArrayOfWritePointers();
 
+    // Counters and constants in locals: the sample stores could alias members.
+    const int length = vibLength;
+    const double rotationCos = vibRotationCos, rotationSin = vibRotationSin, increment = vibIncrement;
+    const float weight = vibWeight;
+    int write = vibWrite;
+    double phase = vibPhase;
+
     // cos(phi) and sin(phi) by a rotating phasor, re-anchored to the phase at every block.
-    double cosPhi = std::cos (vibPhase), sinPhi = std::sin (vibPhase);
+    double cosPhi = std::cos (phase), sinPhi = std::sin (phase);
     for (int i = 0; i < numSamples; ++i)
     {
         const double cosTwoPhiPlusOne = (2.0 * cosPhi * cosPhi - 1.0) * kCosOne - 2.0 * sinPhi * cosPhi * kSinOne;
-        const float sweep = vibWeight * (float) (cosPhi + cosTwoPhiPlusOne);
-        const double rotated = cosPhi * vibRotationCos - sinPhi * vibRotationSin;
-        sinPhi = sinPhi * vibRotationCos + cosPhi * vibRotationSin;
+        const float sweep = weight * (float) (cosPhi + cosTwoPhiPlusOne);
+        const double rotated = cosPhi * rotationCos - sinPhi * rotationSin;
+        sinPhi = sinPhi * rotationCos + cosPhi * rotationSin;
         cosPhi = rotated;
 
         const float delaySamples = (float) kVibratoBaseDelay * sampleRate + depth * sweep * sampleRate;
-        float r = (float) vibWrite - delaySamples;
+        float r = (float) write - delaySamples;
         if (r < 0.0f)
-            r += (float) vibLength;
-        const int i0 = std::min ((int) r, vibLength - 1);
-        const int i1 = i0 + 1 == vibLength ? 0 : i0 + 1;
+            r += (float) length;
+        const int i0 = std::min ((int) r, length - 1);
+        const int i1 = i0 + 1 == length ? 0 : i0 + 1;
         const float frac = r - (float) i0;
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            ring[ch][vibWrite] = x[ch][i];
+            ring[ch][write] = x[ch][i];
             x[ch][i] = ring[ch][i0] + (ring[ch][i1] - ring[ch][i0]) * frac;
         }
 
-        if (++vibWrite == vibLength)
-            vibWrite = 0;
-        vibPhase += vibIncrement;
-        if (vibPhase >= kTwoPi)
-            vibPhase -= kTwoPi;
+        if (++write == length)
+            write = 0;
+        phase += increment;
+        if (phase >= kTwoPi)
+            phase -= kTwoPi;
     }
+    vibWrite = write;
+    vibPhase = phase;
 }
 
-void LeadFamily::applyPreEmphasis (const Settings& s, int numChannels, int numSamples, double sampleRate)
+// The dial-dependent filters, designed again only when Drive, Tone or the rate changed.
+void LeadFamily::updateDialFilters (const Settings& s, double sampleRate)
 {
-    const Biquad lowCut = highPass (sampleRate, 80.0 + 40.0 * s.drive, 0.7071);
-    const Biquad presence = peak (sampleRate, 950.0, 0.8, 3.0 + 5.0 * s.drive);
-    forChannelPairs (workBlock (numChannels, numSamples), [&] (float x, ChannelState& c)
+    if (s.drive == filtersDrive && s.tone == filtersTone && sampleRate == filtersRate)
+        return;
+    filtersDrive = s.drive;
+    filtersTone = s.tone;
+    filtersRate = sampleRate;
+
+    lowCut = highPass (sampleRate, 80.0 + 40.0 * s.drive, 0.7071);
+    presence = peak (sampleRate, 950.0, 0.8, 3.0 + 5.0 * s.drive);
+    eqLevel = gainFromDb (2.0f - 0.55f * (30.0f * s.drive + 8.0f));
+    const float tilt = std::clamp (3.0f * s.tone, -3.0f, 3.0f);
+    lowShelf = makeShelf (sampleRate, 350.0f, -tilt, false);
+    highShelf = makeShelf (sampleRate, 2500.0f, tilt, true);
+}
+
+void LeadFamily::applyPreEmphasis (int numChannels, int numSamples)
+{
+    // Coefficients in locals throughout: the sample stores could alias members, which would
+    // reload every coefficient at every sample.
+    const Biquad cut = lowCut, lift = presence;
+    forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
-        return presence.process (lowCut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
+        return lift.process (cut.process (x, c.inputHighPass.s1, c.inputHighPass.s2), c.presence.s1, c.presence.s2);
     });
 }
 
@@ -317,17 +380,17 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
     const int n = (int) up.getNumSamples();
 
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        float* x = up.getChannelPointer ((size_t) ch);
-        fastTanhBlock (x, n, pre, bias);
-        juce::FloatVectorOperations::add (x, -biasTanh, n);
-    }
+        fastTanhBlock (up.getChannelPointer ((size_t) ch), n, pre, bias);
 
-    forChannelPairs (up.getSubsetChannelBlock (0, (size_t) numChannels), [this] (float x, ChannelState& c)
+    // The bias offset is removed here rather than in a pass of its own. The low-pass runs as
+    // keep x low + take x input, one multiply shorter on the chain that paces this loop.
+    const float lowTake = driveLowCoef, lowKeep = 1.0f - lowTake, dcCoef = driveDcCoef;
+    forChannelPairs (up.getSubsetChannelBlock (0, (size_t) numChannels), [&] (auto shaped, auto& c)
     {
-        c.driveDc = (c.driveDc + x - c.drivePrev) * driveDcCoef;
+        const auto x = shaped - biasTanh;
+        c.driveDc = (c.driveDc + (x - c.drivePrev)) * dcCoef;
         c.drivePrev = x;
-        c.driveLow += (c.driveDc - c.driveLow) * driveLowCoef;
+        c.driveLow = c.driveLow * lowKeep + c.driveDc * lowTake;
         return c.driveLow;
     });
 
@@ -336,22 +399,20 @@ void LeadFamily::applyDrive (const Settings& s, int numChannels, int numSamples)
     oversampler->processSamplesDown (block);
 }
 
-void LeadFamily::applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate)
+void LeadFamily::applyPostEq (int numChannels, int numSamples)
 {
-    const float level = gainFromDb (2.0f - 0.55f * (30.0f * s.drive + 8.0f));
-    const float tilt = std::clamp (3.0f * s.tone, -3.0f, 3.0f);
-    const Biquad lowShelf = makeShelf (sampleRate, 350.0f, -tilt, false);
-    const Biquad highShelf = makeShelf (sampleRate, 2500.0f, tilt, true);
-
-    forChannelPairs (workBlock (numChannels, numSamples), [&] (float x, ChannelState& c)
+    const float level = eqLevel;
+    const Biquad hp = highPass90, p450 = peak450, p2400 = peak2400, lpA = lowPassA, lpB = lowPassB,
+                 shelfLow = lowShelf, shelfHigh = highShelf;
+    forChannelPairs (workBlock (numChannels, numSamples), [&] (auto x, auto& c)
     {
-        float y = highPass90.process (x * level, c.highPass90.s1, c.highPass90.s2);
-        y = peak450.process (y, c.peak450.s1, c.peak450.s2);
-        y = peak2400.process (y, c.peak2400.s1, c.peak2400.s2);
-        y = lowPassA.process (y, c.lowPassA.s1, c.lowPassA.s2);
-        y = lowPassB.process (y, c.lowPassB.s1, c.lowPassB.s2);
-        y = lowShelf.process (y, c.lowShelf.s1, c.lowShelf.s2);
-        return highShelf.process (y, c.highShelf.s1, c.highShelf.s2);
+        auto y = hp.process (x * level, c.highPass90.s1, c.highPass90.s2);
+        y = p450.process (y, c.peak450.s1, c.peak450.s2);
+        y = p2400.process (y, c.peak2400.s1, c.peak2400.s2);
+        y = lpA.process (y, c.lowPassA.s1, c.lowPassA.s2);
+        y = lpB.process (y, c.lowPassB.s1, c.lowPassB.s2);
+        y = shelfLow.process (y, c.lowShelf.s1, c.lowShelf.s2);
+        return shelfHigh.process (y, c.highShelf.s1, c.highShelf.s2);
     });
 }
 
@@ -368,17 +429,15 @@ int LeadFamily::runReverbSend (const Settings& s, int numChannels, int numSample
 
     const int reverbChannels = std::min (numChannels > 1 ? 2 : 1, send.getNumChannels());
     for (int ch = 0; ch < reverbChannels; ++ch)
+        send.copyFrom (ch, 0, work, ch, 0, numSamples);
+    // The low-pass as keep x low + take x input: one multiply shorter on its dependency chain.
+    const float take = sendCoef, keep = 1.0f - take;
+    auto sendBlock = juce::dsp::AudioBlock<float> (send).getSubsetChannelBlock (0, (size_t) reverbChannels);
+    forChannelPairs (sendBlock.getSubBlock (0, (size_t) numSamples), [&] (auto x, auto& c)
     {
-        float low = channels[(size_t) ch].sendLow;
-        const float* x = work.getReadPointer (ch);
-        float* y = send.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            low += (x[i] - low) * sendCoef;
-            y[i] = x[i] - low;
-        }
-        channels[(size_t) ch].sendLow = low;
-    }
+        c.sendLow = c.sendLow * keep + x * take;
+        return x - c.sendLow;
+    });
     if (reverbChannels > 1)
         reverb.processStereo (send.getWritePointer (0), send.getWritePointer (1), numSamples);
     else
@@ -416,7 +475,11 @@ void LeadFamily::mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int 
     float* const* ring = echoRing.getArrayOfWritePointers();
     float* const* o = out.getArrayOfWritePointers();
 
-    auto wrapped = [this] (int index) { return index < 0 ? index + echoLength : index; };
+    // Counters and coefficients in locals: the sample stores could alias members.
+    const int length = echoLength;
+    const float bandCoef = echoBandCoef, edgeCoef = echoEdgeCoef;
+    const float bandKeep = 1.0f - bandCoef, edgeKeep = 1.0f - edgeCoef;
+    auto wrapped = [length] (int index) { return index < 0 ? index + length : index; };
 
     // Channel by channel with the shared counters replayed for each, so the filter states stay in
     // registers; every channel ends on the same counters.
@@ -440,12 +503,13 @@ void LeadFamily::mixEcho (const Settings& s, juce::AudioBuffer<float>& out, int 
                 e = old + (e - old) * (1.0f - (float) fadeLeft / (float) kEchoCrossfade);
                 --fadeLeft;
             }
-            band += (e - band) * echoBandCoef;
-            edge += (band - edge) * echoEdgeCoef;
+            // Keep x state + take x input: one multiply shorter on the chains that pace the loop.
+            band = band * bandKeep + e * bandCoef;
+            edge = edge * edgeKeep + band * edgeCoef;
             const float echo = band - edge;
             r[write] = 0.38f * echo + dry[i];
             y[i] = dry[i] + echoLevel * echo + (hasReverb ? reverbLevel * wet[ch][i] : 0.0f);
-            if (++write == echoLength)
+            if (++write == length)
                 write = 0;
         }
         channels[(size_t) ch].echoBand = band;

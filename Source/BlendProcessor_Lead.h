@@ -24,19 +24,32 @@ public:
     using Biquad = cookbook::Biquad;
 
 private:
+    // A channel pair's samples side by side in one vector register (the upper lanes idle), so the
+    // per-sample stages run both channels with one instruction each.
+    typedef float Lanes __attribute__ ((vector_size (16)));
+
+    template <typename T>
     struct BiquadState
     {
-        float s1 = 0, s2 = 0;
+        T s1 {}, s2 {};
     };
 
-    struct ChannelState
+    // T is float for one channel, Lanes for a pair.
+    template <typename T>
+    struct ChannelStateOf
     {
-        BiquadState inputHighPass, presence;
-        float drivePrev = 0, driveDc = 0, driveLow = 0;
-        BiquadState highPass90, peak2400, peak450, lowPassA, lowPassB, lowShelf, highShelf;
-        float echoBand = 0, echoEdge = 0;
-        float sendLow = 0;
+        BiquadState<T> inputHighPass, presence;
+        T drivePrev {}, driveDc {}, driveLow {};
+        BiquadState<T> highPass90, peak2400, peak450, lowPassA, lowPassB, lowShelf, highShelf;
+        T echoBand {}, echoEdge {};
+        T sendLow {};
     };
+    using ChannelState = ChannelStateOf<float>;
+    using PairState = ChannelStateOf<Lanes>;
+    static constexpr size_t kStateFloats = sizeof (ChannelState) / sizeof (float);
+
+    PairState loadPair (int firstChannel) const noexcept;
+    void storePair (const PairState& pair, int firstChannel) noexcept;
 
     struct Settings
     {
@@ -45,9 +58,10 @@ private:
 
     void applyDynamics (const Settings& s, int numChannels, int numSamples);
     void applyVibrato (const Settings& s, int numChannels, int numSamples, float sampleRate);
-    void applyPreEmphasis (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    void updateDialFilters (const Settings& s, double sampleRate);
+    void applyPreEmphasis (int numChannels, int numSamples);
     void applyDrive (const Settings& s, int numChannels, int numSamples);
-    void applyPostEq (const Settings& s, int numChannels, int numSamples, double sampleRate);
+    void applyPostEq (int numChannels, int numSamples);
     template <typename Stage>
     void forChannelPairs (const juce::dsp::AudioBlock<float>& block, Stage&& stage);
     juce::dsp::AudioBlock<float> workBlock (int numChannels, int numSamples);
@@ -81,4 +95,7 @@ private:
     float vibWeight = 0, vibNormaliser = 1;
     double vibIncrement = 0.0, vibRotationCos = 1.0, vibRotationSin = 0.0;
     Biquad highPass90, peak450, peak2400, lowPassA, lowPassB;
+    Biquad lowCut, presence, lowShelf, highShelf;
+    float eqLevel = 1.0f, filtersDrive = 0.0f, filtersTone = 0.0f;
+    double filtersRate = 0.0;
 };

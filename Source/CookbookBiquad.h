@@ -12,9 +12,11 @@ namespace cookbook
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 
-        float process (float x, float& s1, float& s2) const noexcept
+        // T is float, or a vector of floats that runs several channels' states at once.
+        template <typename T>
+        T process (T x, T& s1, T& s2) const noexcept
         {
-            const float y = b0 * x + s1;
+            const T y = b0 * x + s1;
             s1 = b1 * x - a1 * y + s2;
             s2 = b2 * x - a2 * y;
             return y;
