@@ -46,6 +46,6 @@ endforeach()
 add_custom_command(
     OUTPUT ${BRIMVALE_GENERAL_IMAGES} ${BRIMVALE_METALLIC_IMAGES} ${BRIMVALE_ART_DIR}/contact_sheet.png
     COMMAND brimvale_art_generator ${BRIMVALE_ART_DIR} ${BRIMVALE_ART_FONT_DIR}
-    DEPENDS brimvale_art_generator ${BRIMVALE_ART_GENERATOR_SOURCE} ${CMAKE_CURRENT_LIST_DIR}/../Source/DesignCoordinates.h
+    DEPENDS brimvale_art_generator ${BRIMVALE_ART_GENERATOR_SOURCE} ${CMAKE_CURRENT_LIST_DIR}/../Source/view/DesignCoordinates.h
     COMMENT "Drawing the art of the Cream and Steel styles"
     VERBATIM)

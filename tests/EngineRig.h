@@ -4,7 +4,7 @@
 // audio processor does (one buffer as both inputs, the dry reference and the output, blocks cut into
 // chunks) so mode tests can render a signal through any mode or family with a few lines.
 
-#include "BlendProcessor.h"
+#include "engine/BlendProcessor.h"
 #include "SignalTools.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterLayout.h"
+#include "processor/ParameterLayout.h"
 
 // A bare processor that owns the real parameter layout, for tests that need the parameters
 // (ranges, choices, defaults) without the whole audio processor.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <cstdlib>
 #include <optional>

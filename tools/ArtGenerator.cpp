@@ -13,7 +13,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "DesignCoordinates.h"
+#include "view/DesignCoordinates.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <atomic>
+
+#include "engine/BlendParams.h"
+#include "engine/BlendProcessor.h"
+#include "processor/RawParameterTable.h"
+#include "processor/LatencyDelay.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PresetManager.h"
+#include "processor/StepModulators.h"
+
+// The audio processor the host creates: owns the parameters and the blend engine, runs the block
+// road (input, modulator clock, chunked engine calls, levels) and publishes values for the editor.
+class KorvaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int kNumModulators = ParamIDs::kNumModulators;
+    static constexpr int kNumSteps = 16;
+    static constexpr int kChunkSamples = 64;
+    static constexpr int kFirstDialTarget = 3;
+
+    enum PlayMode : int
+    {
+        Stopped = 0,
+        Blended = 1,
+        Audio1 = 2,
+        Audio2 = 3
+    };
+
+    // Filled by the audio thread while a screenshot clip records.
+    struct ClipAudioCapture;
+
+    KorvaneAudioProcessor();
+    ~KorvaneAudioProcessor() override;
+
+    const juce::String getName() const override { return "Brimvale"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Services for the editor, the blend view and the scripted runs.
+    float getStepValue (int modulator, int step) const noexcept;
+    void setStepValue (int modulator, int step, float value) noexcept;
+    juce::String getHostTrackName() const;
+    BlendMode currentBlendMode() const noexcept;
+    MathOp currentMathOp() const noexcept;
+    int currentDirection() const noexcept;
+    BlendParams readBlendParams() const noexcept;
+    float readRawParam (const char* id) const noexcept;
+    void applyInputChannelChoice (juce::AudioBuffer<float>& buffer) const noexcept;
+    bool modulatorRunning (int modulator) const noexcept;
+    // True while a spectral mode's bank is not yet running at the stored resolution, or fading to it.
+    bool resolutionChangePending (BlendMode mode) const noexcept;
+    SmoothingShape currentSmoothingShape() const noexcept;
+    float modSwing (int modulator) const noexcept;
+    ModOverride resolveModOverride (int target, double phase) const noexcept;
+    ModOverride modOverrideForStep (int target, float stepValue) const noexcept;
+    float modulatedValueForStep (int target, float stepValue) const noexcept;
+    void publishModulatorsIdle() noexcept;
+
+    // Preset state: a JSON object describing the current sound in the terms the user sees.
+    // Applying one resets everything it does not name (except "direction") and then notifies.
+    juce::var capturePresetState() const;
+    void applyPresetState (const juce::var& state);
+
+    // Read and written by other subsystems.
+    std::function<void (const juce::String&)> onStatusMessage;
+    // Told after host state or a preset was applied; always called on the message thread.
+    std::function<void()> onStateApplied;
+    bool lastSectionUser = false;
+    // Built before the parameters: it only reads the preset files.
+    PresetManager presetManager { *this };
+    juce::AudioProcessorValueTreeState apvts;
+    juce::AudioFormatManager formatManager;
+    juce::AudioBuffer<float> audio1Buffer, audio2Buffer;
+    std::atomic<int> playPosition { 0 };
+    std::atomic<bool> loopEnabled { true };
+    std::atomic<PlayMode> playMode { Stopped };
+    std::atomic<juce::int64> playedSamples { 0 };
+    std::atomic<ClipAudioCapture*> clipCapture { nullptr };
+    std::atomic<bool> clipCaptureInUse { false };
+    std::atomic<double> standaloneBpm { 120.0 };
+    int inputChannels = 1;
+    bool inputMutedByRoute = false;
+    bool stateRestored = false;
+    std::atomic<int> themeIndex { 3 };
+    std::atomic<float> spice { 50.0f };
+    std::atomic<float> inputLevel { 0.0f }, audio2Level { 0.0f }, outputLevel { 0.0f };
+    std::array<std::atomic<double>, kNumModulators> modPhase {};
+    std::array<std::atomic<float>, kNumModulators> liveModValue {};
+    std::array<std::atomic<bool>, kNumModulators> liveModActive {};
+    std::atomic<bool> tourMasterActive { false };
+
+private:
+    static BusesProperties makeBusLayout();
+    float stored (const char* id) const noexcept;
+    const BlendModeEntry& currentRegistryEntry() const noexcept;
+    bool isStandalone() const noexcept;
+
+    void processBlockPlugin (juce::AudioBuffer<float>& buffer);
+    void finishBlock (juce::AudioBuffer<float>& output) noexcept;
+    juce::AudioBuffer<float> inputView (juce::AudioBuffer<float>& buffer);
+    void feedBypassDelay (const juce::AudioBuffer<float>& input);
+    void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                                 const ModulatorClock& clock, double tempo);
+    bool needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept;
+    void reportLatency (BlendMode mode);
+    int maximumLatencySamples() const noexcept;
+    float highestReachable (const char* id) const noexcept;
+
+    // Seams for work that builds on this road.
+    ModulatorClock advanceModulatorClock (int numSamples) noexcept;
+    bool renderStandaloneBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyTourMasterIfNeeded (juce::AudioBuffer<float>& output) noexcept;
+    void captureClipAudio (ClipAudioCapture& capture, const juce::AudioBuffer<float>& output) noexcept;
+    void applyFirstPreset();
+    void notifyStateApplied();
+
+    VocoderParams readVocoderParams() const noexcept;
+    FMParams readFMParams() const noexcept;
+    MathParams readMathParams() const noexcept;
+    SidechainParams readSidechainParams() const noexcept;
+    FreqSpliceParams readFreqSpliceParams() const noexcept;
+    AMParams readAMParams() const noexcept;
+    SpectralGateParams readSpectralGateParams() const noexcept;
+    PhaseSwapParams readPhaseSwapParams() const noexcept;
+    BinInterleaveParams readBinInterleaveParams() const noexcept;
+    ProbabilisticParams readProbabilisticParams() const noexcept;
+    WaveshapeParams readWaveshapeParams() const noexcept;
+    ScrubParams readScrubParams() const noexcept;
+    RelayParams readRelayParams() const noexcept;
+    FallingStarsParams readFallingStarsParams() const noexcept;
+    GranularParams readGranularParams() const noexcept;
+    DriveParams readDriveParams() const noexcept;
+    LeadParams readLeadParams() const noexcept;
+    DelayParams readDelayParams() const noexcept;
+    ResonatorParams readResonatorParams() const noexcept;
+    HelixParams readHelixParams() const noexcept;
+    AcidParams readAcidParams() const noexcept;
+    VowelParams readVowelParams() const noexcept;
+    CrushParams readCrushParams() const noexcept;
+    BandpassParams readBandpassParams() const noexcept;
+    LoopholeParams readLoopholeParams() const noexcept;
+    OutputMixParams readOutputMixParams() const noexcept;
+
+    RawParameterTable rawParameters { apvts };
+    BlendProcessor blendProcessor;
+    juce::AudioBuffer<float> scratchBuffer;
+    juce::SpinLock sourceLock;
+    double engineSampleRate = 44100.0;
+    StepStore steps;
+    StepModulation::OverrideSlots modOverrides {};
+    StepModulators modulators { apvts, steps, { modPhase, liveModValue, liveModActive } };
+    int lastReportedLatency = 0;
+    juce::String hostTrackName;
+    mutable juce::SpinLock trackNameLock;
+    bool tourPrimed = false;
+    float tourEnvelope = 0.0f, tourGain = 1.0f, tourLimiter = 1.0f;
+
+    // Host bypass: the input delayed by the reported latency, so a bypassed track stays in time.
+    LatencyDelay bypassDelay;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KorvaneAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)
+};
