@@ -256,24 +256,21 @@ namespace
     // A leading decimal number with an optional sign, and what follows it. Never reads "nan" or "inf".
     std::optional<Reading> readNumber (const juce::String& text)
     {
-        auto p = text.getCharPointer();
-        juce::String digits;
-        if (*p == '+' || *p == '-')
-            digits << (juce::juce_wchar) p.getAndAdvance();
-        bool anyDigit = false, point = false;
-        for (;; ++p)
+        int end = text.startsWithChar ('+') || text.startsWithChar ('-') ? 1 : 0;
+        const int digitsStart = end;
+        bool point = false;
+        for (; end < text.length(); ++end)
         {
-            const auto c = *p;
-            if (c >= '0' && c <= '9')
-                anyDigit = true;
-            else if (c != '.' || point)
+            const auto c = text[end];
+            if (c == '.' && ! point)
+                point = true;
+            else if (! juce::CharacterFunctions::isDigit (c))
                 break;
-            point = point || c == '.';
-            digits << (juce::juce_wchar) c;
         }
-        if (! anyDigit)
+        const auto number = text.substring (0, end);
+        if (! number.substring (digitsStart).containsAnyOf ("0123456789"))
             return {};
-        return Reading { digits.getDoubleValue(), juce::String (p).trim() };
+        return Reading { number.getDoubleValue(), text.substring (end).trim() };
     }
 
     std::optional<double> switchValueFor (const Style& style, const juce::String& text)
