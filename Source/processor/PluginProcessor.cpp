@@ -639,9 +639,8 @@ ScrubParams KorvaneAudioProcessor::readScrubParams() const noexcept
 RelayParams KorvaneAudioProcessor::readRelayParams() const noexcept
 {
     using namespace ParamIDs;
-    const float pulse = readRawParam (relayPulse);
-    // Nearest integer, halves to even; the top of the range picks a random pattern each chunk.
-    const int pattern = std::isfinite (pulse) ? (int) std::nearbyint (pulse) : 0;
+    // The top of the range picks a random pattern each chunk.
+    const int pattern = relayPatternIndexFor (readRawParam (relayPulse));
     return { pattern, pattern >= relayPatternCount(), readRawParam (relayTime), readRawParam (relayCrossfade),
              readRawParam (relayFreeze), readRawParam (relayStereo) };
 }
