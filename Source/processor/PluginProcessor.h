@@ -100,9 +100,11 @@ public:
     // The rate of the file loaded as source 1 or 2 (0 when none), for display.
     double getSourceFileSampleRate (int source) const;
     int getStandaloneCycleLengthSamples (int modulator) const noexcept;
-    // The player clock (samples played through the engine) as the next block will count on from it:
-    // 0 while a rewind is still waiting for the audio thread. Read this rather than playedSamples.
+    // The player clock (samples played through the engine) and the play position as the next
+    // block will go on from them: 0 while a rewind is still waiting for the audio thread. Read
+    // these rather than playedSamples and playPosition.
     juce::int64 playerClock() const noexcept;
+    int playerPosition() const noexcept;
     // Whether an audio device (or a host) has prepared the processor and not released it: with
     // none, the standalone plays nothing and the editor says so.
     bool isAudioDeviceOpen() const noexcept;

@@ -165,6 +165,11 @@ juce::int64 KorvaneAudioProcessor::playerClock() const noexcept
     return clockRewind.pending() ? 0 : playedSamples.load();
 }
 
+int KorvaneAudioProcessor::playerPosition() const noexcept
+{
+    return positionRewind.pending() ? 0 : playPosition.load();
+}
+
 //==============================================================================
 // Audio thread.
 

@@ -214,7 +214,9 @@ TEST_F (StandalonePlay, RewindsAreServedByTheAudioThread)
 
     processor->setPlayMode (Mode::Audio1);
     EXPECT_EQ (processor->playerClock(), 0);
+    EXPECT_EQ (processor->playerPosition(), 0);
     EXPECT_EQ (processor->playedSamples.load(), 3 * kBlock) << "left to the audio thread";
+    EXPECT_EQ (processor->playPosition.load(), 3 * kBlock);
     const auto out = playBlock();
     EXPECT_EQ (out.getSample (0, 0), standalone::sourceValue (0, 0));
     EXPECT_EQ (processor->playPosition.load(), kBlock);
@@ -225,6 +227,8 @@ TEST_F (StandalonePlay, RewindsAreServedByTheAudioThread)
     playBlock();
     playBlock();
     ASSERT_TRUE (processor->setAudio2Buffer (standalone::indexedSource (2, 700), kRate).wasOk());
+    EXPECT_EQ (processor->playerPosition(), 0);
+    EXPECT_EQ (processor->playerClock(), 2 * kBlock);
     playBlock();
     EXPECT_EQ (processor->playPosition.load(), kBlock);
     EXPECT_EQ (processor->playedSamples.load(), 3 * kBlock);
