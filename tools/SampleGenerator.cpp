@@ -369,6 +369,10 @@ namespace
         return onGrid + swing + drift;
     }
 
+    // Levels of the kit's pieces in the mix, before the loop is scaled to its peak.
+    constexpr float kKickLevel = 1.0f, kSnareLevel = 1.0f, kHatLevel = 0.32f, kOpenHatLevel = 0.25f, kTomLevel = 0.7f;
+    constexpr float kSnarePan = 0.06f, kHatPan = 0.35f;
+
     Stereo drumLoop()
     {
         Random random (0x5eed0d17u);
@@ -387,12 +391,12 @@ namespace
         {
             const bool fillBar = bar == kBars - 1;
             for (const int step : kicks[(size_t) bar])
-                play (kick (random), { bar, step, step == 0 ? 1.0f : 0.88f }, 1.0f, 0.0f, 0.04f, false);
+                play (kick (random), { bar, step, step == 0 ? 1.0f : 0.88f }, kKickLevel, 0.0f, 0.04f, false);
             for (const int step : { 4, 12 })
                 if (! (fillBar && step == 12))
-                    play (snare (random), { bar, step, 1.0f }, 0.78f, 0.06f, 0.3f, true);
+                    play (snare (random), { bar, step, 1.0f }, kSnareLevel, kSnarePan, 0.3f, true);
             for (const int step : ghosts[(size_t) bar])
-                play (snare (random), { bar, step, 0.2f + 0.05f * random.bipolar() }, 0.78f, 0.06f, 0.2f, true);
+                play (snare (random), { bar, step, 0.2f + 0.05f * random.bipolar() }, kSnareLevel, kSnarePan, 0.2f, true);
 
             for (int step = 0; step < kStepsPerBar; ++step)
             {
@@ -400,17 +404,17 @@ namespace
                     continue;
                 const bool open = step == openHatStep[(size_t) bar];
                 const float accent = step % 4 == 0 ? 0.9f : step % 2 == 0 ? 0.62f : 0.38f;
-                play (hat (random, open), { bar, step, accent + 0.07f * random.bipolar() }, open ? 0.2f : 0.26f, 0.35f, 0.12f, true);
+                play (hat (random, open), { bar, step, accent + 0.07f * random.bipolar() }, open ? kOpenHatLevel : kHatLevel, kHatPan, 0.12f, true);
             }
         }
 
         // The last bar ends in a tom fill down the kit, with a snare on its last step.
         const int last = kBars - 1;
-        play (tom (random, 196.0), { last, 12, 0.9f }, 0.62f, -0.4f, 0.22f, true);
-        play (tom (random, 196.0), { last, 13, 0.7f }, 0.62f, -0.4f, 0.22f, true);
-        play (tom (random, 147.0), { last, 14, 0.85f }, 0.62f, -0.1f, 0.22f, true);
-        play (tom (random, 110.0), { last, 15, 0.8f }, 0.62f, 0.25f, 0.22f, true);
-        play (snare (random), { last, 15, 0.6f }, 0.78f, 0.06f, 0.3f, true);
+        play (tom (random, 196.0), { last, 12, 0.9f }, kTomLevel, -0.4f, 0.22f, true);
+        play (tom (random, 196.0), { last, 13, 0.7f }, kTomLevel, -0.4f, 0.22f, true);
+        play (tom (random, 147.0), { last, 14, 0.85f }, kTomLevel, -0.1f, 0.22f, true);
+        play (tom (random, 110.0), { last, 15, 0.8f }, kTomLevel, 0.25f, 0.22f, true);
+        play (snare (random), { last, 15, 0.6f }, kSnareLevel, kSnarePan, 0.3f, true);
 
         dry.add (room (send, 0.74, 0.3), 1.0f);
         dry.scaleToPeak (kPeak);
