@@ -176,7 +176,7 @@ private:
     // The standalone player's steps (StandalonePlayer.cpp).
     void preparePlayer (double sampleRate, int maximumExpectedSamplesPerBlock);
     juce::Result setSource (int index, const juce::AudioBuffer<float>& buffer, double sampleRate);
-    void swapPlaybackBuffer (int index, juce::AudioBuffer<float>& playback) noexcept;
+    juce::AudioBuffer<float>& playbackBuffer (int index) noexcept;
     bool renderDry (juce::AudioBuffer<float>& block, PlayMode mode, int start, int length, bool loop) noexcept;
     bool renderBlended (juce::AudioBuffer<float>& block, int start, int length, bool loop) noexcept;
     void stopAtSourceEnd (PlayMode mode, bool rewindClock) noexcept;

@@ -73,7 +73,8 @@ void KorvaneAudioProcessor::preparePlayer (double sampleRate, int maximumExpecte
     {
         juce::AudioBuffer<float> playback;
         Resampler::convert (sourceFiles[(size_t) i].buffer, sourceFiles[(size_t) i].sampleRate, playback, sampleRate);
-        swapPlaybackBuffer (i, playback);
+        const juce::SpinLock::ScopedLockType lock (sourceLock);
+        std::swap (playbackBuffer (i), playback);
     }
     playPosition.store ((int) std::llround (playPosition.load() * ratio));
     playedSamples.store (std::llround ((double) playedSamples.load() * ratio));
@@ -118,19 +119,21 @@ juce::Result KorvaneAudioProcessor::setSource (int index, const juce::AudioBuffe
     const std::lock_guard<std::mutex> files (sourceFilesMutex);
     juce::AudioBuffer<float> playback;
     Resampler::convert (file.buffer, sampleRate, playback, playbackRate);
-    swapPlaybackBuffer (index, playback);
+    {
+        const juce::SpinLock::ScopedLockType lock (sourceLock);
+        std::swap (playbackBuffer (index), playback);
+        // Posted under the lock, so the first block that plays the new source also rewinds to its start.
+        positionRewind.post();
+        if (index == 0)
+            clockRewind.post();
+    }
     std::swap (sourceFiles[(size_t) index], file);
     return juce::Result::ok();
 }
 
-void KorvaneAudioProcessor::swapPlaybackBuffer (int index, juce::AudioBuffer<float>& playback) noexcept
+juce::AudioBuffer<float>& KorvaneAudioProcessor::playbackBuffer (int index) noexcept
 {
-    const juce::SpinLock::ScopedLockType lock (sourceLock);
-    std::swap (index == 0 ? audio1Buffer : audio2Buffer, playback);
-    // Posted under the lock, so the first block that plays the new source also rewinds to its start.
-    positionRewind.post();
-    if (index == 0)
-        clockRewind.post();
+    return index == 0 ? audio1Buffer : audio2Buffer;
 }
 
 void KorvaneAudioProcessor::setPlayMode (PlayMode mode) noexcept
@@ -231,7 +234,7 @@ bool KorvaneAudioProcessor::renderStandaloneBlock (juce::AudioBuffer<float>& blo
 
 bool KorvaneAudioProcessor::renderDry (juce::AudioBuffer<float>& block, PlayMode mode, int start, int length, bool loop) noexcept
 {
-    const int next = fillFromSource (mode == Audio2 ? audio2Buffer : audio1Buffer, length, start, block, loop);
+    const int next = fillFromSource (playbackBuffer (mode == Audio2 ? 1 : 0), length, start, block, loop);
     const float level = peakOf (block);
     inputLevel.store (mode == Audio1 ? level : 0.0f, std::memory_order_relaxed);
     audio2Level.store (mode == Audio2 ? level : 0.0f, std::memory_order_relaxed);

@@ -183,6 +183,21 @@ TEST_F (StandalonePlay, FilesAreConvertedToTheDeviceRate)
     EXPECT_EQ (processor->getSourceFileSampleRate (2), 22050.0);
 }
 
+// A new device rate keeps the player where it was in the music, position and clock alike.
+TEST_F (StandalonePlay, DeviceRateChangeKeepsThePlace)
+{
+    ASSERT_TRUE (processor->setAudio1Buffer (signals::noise (2, 10000, 0.5f), kRate).wasOk());
+    processor->setPlayMode (Mode::Blended);
+    for (int b = 0; b < 3; ++b)
+        playBlock();
+    processor->prepareToPlay (2.0 * kRate, kBlock);
+    EXPECT_EQ (processor->playerPosition(), 6 * kBlock);
+    EXPECT_EQ (processor->playerClock(), 6 * kBlock);
+    playBlock();
+    EXPECT_EQ (processor->playPosition.load(), 7 * kBlock);
+    EXPECT_EQ (processor->playedSamples.load(), 7 * kBlock);
+}
+
 TEST_F (StandalonePlay, RefusedSourcesLeaveTheOldOnePlaying)
 {
     ASSERT_TRUE (processor->setAudio1Buffer (standalone::indexedSource (2, 1000), kRate).wasOk());
