@@ -329,6 +329,41 @@ void KorvanePluginEditor::followStandalonePlayer (double playhead)
 }
 
 //==============================================================================
+void KorvanePluginEditor::PluginLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                                                   bool highlighted, bool down)
+{
+    if (skin->drawButtonArt (g, button, *scheme, highlighted, down))
+        return;
+    if (scheme->style == KV::Skin::Flat)
+    {
+        juce::LookAndFeel_V4::drawButtonBackground (g, button, background, highlighted, down);
+        return;
+    }
+    skin->drawButtonKey (g, button.getLocalBounds().toFloat(), *scheme, highlighted, down, button.isEnabled(),
+                         button.getProperties().contains (KV::SkeuomorphicSkin::kButtonPressed), juce::Colours::transparentBlack);
+}
+
+void KorvanePluginEditor::PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+{
+    if (KV::SkeuomorphicSkin::usesButtonArt (button, *scheme))
+        return;
+    if (! KV::SkeuomorphicSkin::usesButtonPlate (button, *scheme))
+    {
+        juce::LookAndFeel_V2::drawButtonText (g, button, highlighted, down);
+        return;
+    }
+
+    // Text printed on a plate: one fitted line, never squashed.
+    auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+    if (! button.isEnabled())
+        colour = colour.withMultipliedAlpha (0.5f);
+    g.setColour (colour);
+    g.setFont (KV::uiFont (14.0f));
+    const auto bounds = button.getLocalBounds();
+    g.drawFittedText (button.getButtonText(), bounds.getX() + 6, bounds.getY() + 1, std::max (bounds.getWidth() - 12, 0),
+                      std::max (bounds.getHeight() - 4, 0), juce::Justification::centred, 1, 1.0f);
+}
+
 juce::Font KorvanePluginEditor::PluginLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return KV::uiFont (14.0f); }
 juce::Font KorvanePluginEditor::PluginLookAndFeel::getPopupMenuFont() { return KV::uiFont (14.0f); }
 juce::Font KorvanePluginEditor::PluginLookAndFeel::getComboBoxFont (juce::ComboBox&) { return KV::uiFont (14.0f); }

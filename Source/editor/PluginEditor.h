@@ -4,6 +4,7 @@
 
 #include "editor/LayoutClass.h"
 #include "editor/SharedInterface.h"
+#include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
 #include "runs/AutoRunController.h"
 #include "runs/DemoController.h"
@@ -43,11 +44,17 @@ public:
         PluginLookAndFeel() = default;
         ~PluginLookAndFeel() override = default;
 
+        // Skinned styles: the button's whole art, or a key or plate behind it; Flat: the framework's.
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted, bool down) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
         juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
         juce::Font getPopupMenuFont() override;
         juce::Font getComboBoxFont (juce::ComboBox&) override;
         juce::Font getLabelFont (juce::Label&) override;
         juce::Font getTabButtonFont (juce::TabBarButton&, float height) override;
+
+    private:
+        juce::SharedResourcePointer<KV::SkeuomorphicSkin> skin;
     };
 
     // Installs the framework base palette of the scheme and the scheme's colours on a look-and-feel.

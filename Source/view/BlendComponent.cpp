@@ -18,6 +18,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     applyColourScheme();
 
     gearButton.setButtonText ({});
+    gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
 
@@ -61,6 +62,7 @@ void BlendComponent::applyColourScheme()
 {
     // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
     sendLookAndFeelChange();
+    applyPanelInk();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
     repaint();
@@ -68,8 +70,22 @@ void BlendComponent::applyColourScheme()
 
 void BlendComponent::applyLayoutClass()
 {
+    applyPanelInk();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
+}
+
+// The steel faceplate prints the meters' captions itself; elsewhere the look-and-feel's colour applies.
+void BlendComponent::applyPanelInk()
+{
+    const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
+    for (auto* caption : { &inLabel, &outLabel })
+    {
+        if (printed)
+            caption->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        else
+            caption->removeColour (juce::Label::textColourId);
+    }
 }
 
 //==============================================================================

@@ -4,10 +4,9 @@
 
 #include <functional>
 
+#include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
 #include "view/LevelMeterComponent.h"
-
-namespace KV { struct ColourScheme; }
 
 // The colour scheme the processor's theme index names (any unknown index is Light).
 const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
@@ -34,6 +33,8 @@ public:
     // Colours and layout class, both re-read each time: the view keeps no copy of either.
     void applyColourScheme();
     void applyLayoutClass();
+    // Caption colours over a skinned faceplate: printed in ink, or left to the faceplate's print.
+    void applyPanelInk();
 
     // The settings page in place of the main controls (the gear toggles it).
     void setSettingsViewOpen (bool open);
@@ -104,7 +105,9 @@ public:
     int selectedModulator = 0;
 
     // 19. The attachments.
-    // 20. sharedSkin (juce::SharedResourcePointer<KV::SkeuomorphicSkin>).
+    // 20. The one shared skin, held for the view's life.
+    juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
+
     // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
 
 private:
@@ -117,7 +120,7 @@ private:
 
     void layoutDesktop();
     void layoutPhone();
-    void placeInfoBarAndMeters();
+    void placeInfoBar();
     void paintPanel (juce::Graphics& g, juce::Rectangle<int> area) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlendComponent)

@@ -25,7 +25,7 @@ void BlendComponent::resized()
         layoutPhone();
     else
         layoutDesktop();
-    placeInfoBarAndMeters();
+    placeInfoBar();
 }
 
 void BlendComponent::layoutDesktop()
@@ -41,8 +41,10 @@ void BlendComponent::layoutDesktop()
     infoArea = toRect (D::info.box);
 
     gearButton.setBounds (desktopGear);
-    inputMeter.setBounds (toRect (D::inMeter.cream));
-    outputMeter.setBounds (toRect (D::outMeter.cream));
+    // The steel faceplate's meter wells are a little wider.
+    const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
+    inputMeter.setBounds (toRect (printed ? D::inMeter.steel : D::inMeter.cream));
+    outputMeter.setBounds (toRect (printed ? D::outMeter.steel : D::outMeter.cream));
     inLabel.setBounds (toRect (D::inMeter.caption));
     outLabel.setBounds (toRect (D::outMeter.caption));
 }
@@ -75,16 +77,28 @@ void BlendComponent::layoutPhone()
     outLabel.setBounds (outputMeter.getX() - 10, outputMeter.getBottom(), 38, 16);
 }
 
-void BlendComponent::placeInfoBarAndMeters()
+void BlendComponent::placeInfoBar()
 {
-    infoBar.setBounds (infoArea.getX() + 12, infoArea.getY() + 5, std::max (infoArea.getWidth() - 24, 0),
-                       std::max (infoArea.getHeight() - 10, 0));
+    juce::Rectangle<int> line { infoArea.getX() + 12, infoArea.getY() + 5, std::max (infoArea.getWidth() - 24, 0),
+                                std::max (infoArea.getHeight() - 10, 0) };
+    // The steel faceplate's printed display window sits a little further left and up.
+    if (KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme()))
+        line = { line.getX() - 6, line.getY() - 2, line.getWidth() + 6, line.getHeight() };
+    infoBar.setBounds (line);
 }
 
 //==============================================================================
 void BlendComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (activeScheme().background);
+    const auto& scheme = activeScheme();
+    // A faceplate is the whole background, its panels printed on it.
+    if (KV::SkeuomorphicSkin::drawsFaceplate (scheme))
+    {
+        sharedSkin->drawFaceplate (g, getLocalBounds().toFloat(), scheme);
+        return;
+    }
+
+    g.fillAll (scheme.background);
 
     // With the settings page open only the top bar and the info bar keep their panels.
     paintPanel (g, topBarArea);
