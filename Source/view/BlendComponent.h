@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "editor/DropdownPanel.h"
+#include "editor/InlineDialog.h"
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
 #include "view/LevelMeterComponent.h"
@@ -60,6 +62,16 @@ public:
     void refreshStepSequencerFromProcessor();
     void refreshSpiceFromProcessor();
 
+    // The in-window list that replaces a combo's popup; one at a time. A choice is applied to the
+    // combo from a later message, after the list is gone from the screen; id 0 chooses nothing.
+    void openDropdownPanel (juce::ComboBox& combo, std::vector<DropdownPanel::Entry> entries, bool showDots);
+    void dismissDropdownPanel (int id);
+    static std::vector<DropdownPanel::Entry> entriesFromCombo (const juce::ComboBox& combo);
+
+    // A dialog over the whole view for the preset bar, which owns it from here on and closes it
+    // with KV::closeOverlay; the view keeps no pointer to it.
+    InlineDialog* showInlineDialog (const juce::String& title, const juce::String& message);
+
     // The active scheme's colour scheme, as the processor's theme index names it.
     const KV::ColourScheme& activeScheme() const;
 
@@ -91,7 +103,10 @@ public:
 
     // 8. Mode menu and its arrows: modeCombo, modePrevButton, modeNextButton.
     // 9. presetBar (std::unique_ptr<PresetBarComponent>): made in the constructor, deleted first.
-    // 10. The open dropdown list and the combo it serves: dropdownPanel, dropdownCombo.
+    // 10. The open dropdown list and the combo it serves.
+    std::unique_ptr<DropdownPanel> dropdownPanel;
+    juce::Component::SafePointer<juce::ComboBox> dropdownCombo;
+
     // 11. Spice dial and caption, Random, Shape and modulator Random buttons.
 
     // 12. Opens and closes the settings page.
@@ -121,6 +136,7 @@ private:
     void layoutDesktop();
     void layoutPhone();
     void placeInfoBar();
+    void positionOverlays();
     void paintPanel (juce::Graphics& g, juce::Rectangle<int> area) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlendComponent)

@@ -26,6 +26,7 @@ void BlendComponent::resized()
     else
         layoutDesktop();
     placeInfoBar();
+    positionOverlays();
 }
 
 void BlendComponent::layoutDesktop()
