@@ -3,7 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 struct XvfbDisplay::Connection
 {
@@ -31,6 +36,12 @@ namespace
     }
 }
 
+XvfbDisplay& XvfbDisplay::shared()
+{
+    static XvfbDisplay display;
+    return display;
+}
+
 XvfbDisplay::XvfbDisplay()
 {
     for (int n = 71; n < 200 && connection == nullptr; ++n)
@@ -38,13 +49,13 @@ XvfbDisplay::XvfbDisplay()
         if (! displayNumberFree (n))
             continue;
         displayName = ":" + juce::String (n);
-        if (! server.start (juce::StringArray { "Xvfb", displayName, "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1600x24" }, 0))
+        if (! startServer (n))
             return;
 
         auto* display = connectWithin (displayName, 10000);
         if (display == nullptr)
         {
-            server.kill();
+            stopServer();
             continue;
         }
         connection = std::make_unique<Connection>();
@@ -62,8 +73,28 @@ XvfbDisplay::XvfbDisplay()
 XvfbDisplay::~XvfbDisplay()
 {
     connection.reset();
-    if (server.isRunning())
-        server.kill();
+    stopServer();
+}
+
+bool XvfbDisplay::startServer (int displayNumber)
+{
+    const auto number = ":" + std::to_string (displayNumber);
+    const char* arguments[] = { "Xvfb", number.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1600x24", nullptr };
+    pid_t pid = -1;
+    if (posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char**> (arguments), environ) != 0)
+        return false;
+    serverPid = pid;
+    return true;
+}
+
+// Asked to stop, the server removes its lock file and socket.
+void XvfbDisplay::stopServer()
+{
+    if (serverPid <= 0)
+        return;
+    ::kill (serverPid, SIGTERM);
+    waitpid (serverPid, nullptr, 0);
+    serverPid = -1;
 }
 
 juce::Image XvfbDisplay::grab (void* nativeWindowHandle, int width, int height) const

@@ -7,11 +7,12 @@
 // A private X server for tests that open real windows: Xvfb on a free display number, started
 // with -noreset and with the window-manager atoms the framework needs interned first (without a
 // window manager it looks them up only if they exist), and DISPLAY pointing at it. It reads back
-// what a window shows, as the screen has it.
+// what a window shows, as the screen has it. One server serves the whole test process and stops
+// when the process ends, after the framework has closed its own connection to it.
 class XvfbDisplay
 {
 public:
-    XvfbDisplay();
+    static XvfbDisplay& shared();
     ~XvfbDisplay();
 
     bool isRunning() const noexcept { return connection != nullptr; }
@@ -21,8 +22,12 @@ public:
     juce::Image grab (void* nativeWindowHandle, int width, int height) const;
 
 private:
+    XvfbDisplay();
+    bool startServer (int displayNumber);
+    void stopServer();
+
     struct Connection;
-    juce::ChildProcess server;
+    int serverPid = -1;
     juce::String displayName;
     std::unique_ptr<Connection> connection;
 };

@@ -90,7 +90,7 @@ namespace
 
 TEST (EditorWindow, OpensAndClosesFiveTimesWithAudioRunningAndShowsTheView)
 {
-    XvfbDisplay xvfb;
+    auto& xvfb = XvfbDisplay::shared();
     ASSERT_TRUE (xvfb.isRunning()) << "Xvfb could not be started (scripts/setup.sh installs it)";
 
     editortest::ProcessorUnderTest fixture;
