@@ -110,10 +110,7 @@ void KorvanePluginEditor::setUpWindowSize()
     if (isStandalone())
     {
         setResizable (true, true);
-        const auto size = geometry().standaloneOpenSize();
-        setResizeLimits ((int) (size.getWidth() * 0.75), (int) (size.getHeight() * 0.75),
-                         (int) (size.getWidth() * 2.5), (int) (size.getHeight() * 2.5));
-        setSize (size.getWidth(), size.getHeight());
+        takeStandaloneOpenSize();
         return;
     }
 
@@ -226,11 +223,17 @@ void KorvanePluginEditor::applyPreviewView (KV::PreviewView view)
     KV::setPreviewView (view);
     viewButton.setButtonText (KV::previewViewName (view));
     blendComponent.applyLayoutClass();
+    takeStandaloneOpenSize();
+    resized();
+}
+
+// The size that shows the canvas at one pixel per unit, resizable from 0.75 to 2.5 times it.
+void KorvanePluginEditor::takeStandaloneOpenSize()
+{
     const auto size = geometry().standaloneOpenSize();
     setResizeLimits ((int) (size.getWidth() * 0.75), (int) (size.getHeight() * 0.75),
                      (int) (size.getWidth() * 2.5), (int) (size.getHeight() * 2.5));
     setSize (size.getWidth(), size.getHeight());
-    resized();
 }
 
 //==============================================================================

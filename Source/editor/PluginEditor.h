@@ -130,6 +130,7 @@ public:
 private:
     bool isStandalone() const noexcept;
     void setUpWindowSize();
+    void takeStandaloneOpenSize();
     void setUpStandaloneBar();
     void fillDemoMenu();
     void installProcessorCallbacks();
