@@ -103,11 +103,6 @@ bool KorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
         && (input.isDisabled() || input == juce::AudioChannelSet::stereo());
 }
 
-juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 //==============================================================================
 float KorvaneAudioProcessor::stored (const char* id) const noexcept
 {

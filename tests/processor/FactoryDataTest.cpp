@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "engine/BlendParams.h"
 #include "processor/DialSlots.h"
+#include "HelpKeys.h"
 #include "ParameterHost.h"
 
 #include <cmath>
@@ -42,16 +43,6 @@ namespace
             if (key == kModTargetNames[t])
                 return t;
         return -1;
-    }
-
-    // The help key of a dial: a per-modulator dial uses the first modulator's id for all twelve copies.
-    juce::String helpKeyOf (const juce::String& paramId)
-    {
-        for (const auto* table : { &ParamIDs::modRateFor, &ParamIDs::smoothingFor, &ParamIDs::modDepthFor })
-            for (const auto* id : *table)
-                if (paramId == id)
-                    return (*table)[0];
-        return paramId;
     }
 
     struct FactoryData : ::testing::Test
@@ -262,21 +253,10 @@ TEST_F (FactoryData, HelpHasALineForEveryKeyTheViewAsks)
     EXPECT_EQ (keys.size(), 176);
     EXPECT_EQ (keys[0], "_comment");
 
-    std::set<juce::String> expected { "_comment", "swing" };
-    for (auto* parameter : host.getParameters())
-        if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
-            expected.insert (helpKeyOf (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID));
-    for (const auto& row : kBlendModeRegistry)
-        expected.insert (juce::String ("mode.") + row.name);
-    for (const auto* retired : { "Bin Interleave", "Loophole", "Frequency (FM)", "Amplitude (AM)" })
-        expected.insert (juce::String ("mode.") + retired);
-    for (const auto* action : { "modSync", "spice", "random", "randomizeModulator", "shape", "clearSteps", "flipSteps",
-                                "shiftLeft", "shiftRight", "modsOn", "modsOff", "modOn", "modOff", "length",
-                                "smoothLinear", "smoothCurved", "smoothRhythmic", "editModulator", "editMixModulator" })
-        expected.insert (juce::String ("action.") + action);
+    auto expected = HelpKeys::askedFor (host);
+    expected.insert ("_comment");
     EXPECT_EQ (std::set<juce::String> (keys.begin(), keys.end()), expected);
 
-    const std::set<juce::String> silentKeys { "action.editModulator", "action.editMixModulator" };
     for (const auto& key : keys)
     {
         const auto& value = help[juce::Identifier (key)];
@@ -286,7 +266,7 @@ TEST_F (FactoryData, HelpHasALineForEveryKeyTheViewAsks)
         EXPECT_FALSE (line.containsAnyOf ("\r\n\t")) << key;
         if (key == "_comment")
             continue;
-        if (silentKeys.count (key) > 0)
+        if (HelpKeys::silent.count (key) > 0)
         {
             EXPECT_TRUE (line.isEmpty()) << key;
             continue;
