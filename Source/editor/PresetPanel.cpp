@@ -17,20 +17,14 @@ PresetPanel::PresetPanel (const KV::ColourScheme& colourScheme, std::vector<Entr
       userEntries (std::move (user)),
       selectedIndex (selected)
 {
-    setWantsKeyboardFocus (true);
-    setAlwaysOnTop (true);
-    setInterceptsMouseClicks (true, true);
+    KV::makeOverlayModal (*this);
 
     systemPill.onClick = [this] { showSection (false); };
     userPill.onClick = [this] { showSection (true); };
     addAndMakeVisible (systemPill);
     addAndMakeVisible (userPill);
 
-    list.setRowHeight (kRowHeight);
-    list.setOutlineThickness (0);
-    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    list.setMouseMoveSelectsRows (true);
-    list.setRowSelectedOnMouseDown (false);
+    KV::setUpOverlayList (list, kRowHeight);
     addAndMakeVisible (list);
 
     KV::makeButtonsUnfocusable (*this);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the panel tests: a look-and-feel that carries a colour scheme, mouse events made by
-// hand (no window needed), message pumping, and snapshots written beside the test program so they
+// hand (no window needed, drags included), and snapshots written beside the test program so they
 // can be looked at.
 
 #include <gtest/gtest.h>
@@ -34,11 +34,6 @@ namespace paneltest
             setColour (juce::TextEditor::textColourId, s.text);
         }
     };
-
-    inline void pumpMessages (int milliseconds = 20)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
 
     // A mouse event on a component, as the framework would deliver it.
     inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,

@@ -1,3 +1,4 @@
+#include "OverlayProbes.h"
 #include "PanelTestTools.h"
 
 #include "editor/LayoutClass.h"
@@ -30,7 +31,7 @@ namespace
         static void click (juce::Button& button)
         {
             button.triggerClick();
-            paneltest::pumpMessages();
+            OverlayProbes::pumpMessages();
         }
     };
 }
