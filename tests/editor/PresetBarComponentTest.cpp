@@ -283,6 +283,17 @@ TEST_F (PresetBarTest, SaveAsTrimsTheNameAndTheLabelTurnsToEdit)
     EXPECT_EQ (applied, 0) << "the sound is not applied again";
 }
 
+TEST_F (PresetBarTest, ReturnInTheNameFieldActsAsSaveAs)
+{
+    bar->promptSave();
+    auto* field = dialog()->getTextEditor ("name");
+    field->setText ("Typed");
+    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages();
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (userNamesOnDisk(), juce::StringArray ({ "Typed" }));
+}
+
 TEST_F (PresetBarTest, ANameClashMakesASecondPresetOfThatName)
 {
     saveAs ("Twin");
