@@ -3,6 +3,48 @@
 #include <cstdlib>
 #include <new>
 
+namespace
+{
+    // Per thread, so framework threads running beside a test never disturb its count.
+    thread_local bool armed = false;
+    thread_local long counted = 0;
+
+    inline void note() noexcept
+    {
+        if (armed)
+            ++counted;
+    }
+}
+
+namespace allocations
+{
+    void arm() noexcept
+    {
+        counted = 0;
+        armed = true;
+    }
+
+    void disarm() noexcept { armed = false; }
+
+    long count() noexcept { return counted; }
+}
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+
+// A sanitizer owns the heap: the allocations are counted through its hook instead of by replacing
+// the allocation functions, which would take the heap from under it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+    void onAllocation (const volatile void*, std::size_t) { note(); }
+    void onFree (const volatile void*) {}
+    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onFree);
+}
+
+#else
+
 // glibc's own entry points, so the replacements below can forward without recursing.
 extern "C"
 {
@@ -15,16 +57,6 @@ extern "C"
 
 namespace
 {
-    // Per thread, so framework threads running beside a test never disturb its count.
-    thread_local bool armed = false;
-    thread_local long counted = 0;
-
-    inline void note() noexcept
-    {
-        if (armed)
-            ++counted;
-    }
-
     void* allocate (std::size_t size)
     {
         note();
@@ -40,19 +72,6 @@ namespace
             return p;
         throw std::bad_alloc();
     }
-}
-
-namespace allocations
-{
-    void arm() noexcept
-    {
-        counted = 0;
-        armed = true;
-    }
-
-    void disarm() noexcept { armed = false; }
-
-    long count() noexcept { return counted; }
 }
 
 extern "C"
@@ -132,3 +151,5 @@ void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p)
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+
+#endif

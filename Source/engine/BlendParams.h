@@ -167,3 +167,7 @@ struct RelayPattern
 
 const std::vector<RelayPattern>& relayPatterns();
 int relayPatternCount();
+// The pattern a Pulse value plays: the nearest whole number, halves to even; a non-finite value plays
+// the first pattern. An index at or above relayPatternCount() plays a random pattern. The engine's
+// reader and the Pulse texts both follow this one rule.
+int relayPatternIndexFor (float pulse) noexcept;

@@ -1,4 +1,5 @@
 #include "processor/ParameterLayout.h"
+#include "processor/ParameterText.h"
 #include "engine/BlendParams.h"
 
 namespace
@@ -13,24 +14,58 @@ namespace
         bool automatable;
     };
 
+    // A parameter's own text, as the host shows it, cut to the length the host asks for (0: any).
+    template <typename Value>
+    auto textOf (ParameterText::Kind kind)
+    {
+        return [kind] (Value value, int maximumLength)
+        {
+            const auto text = ParameterText::textFor (kind, (double) value);
+            return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+        };
+    }
+
+    // The value a host's typed text stands for; a text it cannot read gives the default.
+    template <typename Value>
+    auto valueOf (ParameterText::Kind kind, Value defaultValue)
+    {
+        return [kind, defaultValue] (const juce::String& text)
+        {
+            const auto value = ParameterText::valueFor (kind, text);
+            return value ? static_cast<Value> (*value) : defaultValue;
+        };
+    }
+
     void addFloat (Layout& layout, const FloatSpec& s)
     {
+        const auto kind = ParameterText::kindFor (s.id);
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             s.id, s.name, juce::NormalisableRange<float> (s.start, s.end, s.interval, s.skew), s.defaultValue,
-            juce::AudioParameterFloatAttributes().withAutomatable (s.automatable)));
+            juce::AudioParameterFloatAttributes().withAutomatable (s.automatable)
+                .withStringFromValueFunction (textOf<float> (kind))
+                .withValueFromStringFunction (valueOf<float> (kind, s.defaultValue))));
     }
 
     void addChoice (Layout& layout, const char* id, const juce::String& name, const juce::StringArray& choices,
                     int defaultIndex, bool automatable)
     {
-        layout.add (std::make_unique<juce::AudioParameterChoice> (
-            id, name, choices, defaultIndex, juce::AudioParameterChoiceAttributes().withAutomatable (automatable)));
+        auto attributes = juce::AudioParameterChoiceAttributes().withAutomatable (automatable)
+            .withValueFromStringFunction ([choices, defaultIndex] (const juce::String& text)
+                                          { return ParameterText::choiceIndexFor (choices, text).value_or (defaultIndex); });
+        // The mode reads as the mode it plays (a placeholder as the last mode); other choices by their own texts.
+        if (juce::String (id) == ParamIDs::mode)
+            attributes = attributes.withStringFromValueFunction (textOf<int> (ParameterText::Kind::ModeName));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (id, name, choices, defaultIndex, attributes));
     }
 
     void addBool (Layout& layout, const char* id, const juce::String& name, bool defaultValue, bool automatable)
     {
+        const auto kind = ParameterText::kindFor (id);
         layout.add (std::make_unique<juce::AudioParameterBool> (
-            id, name, defaultValue, juce::AudioParameterBoolAttributes().withAutomatable (automatable)));
+            id, name, defaultValue,
+            juce::AudioParameterBoolAttributes().withAutomatable (automatable)
+                .withStringFromValueFunction (textOf<bool> (kind))
+                .withValueFromStringFunction (valueOf<bool> (kind, defaultValue))));
     }
 
     juce::StringArray modeChoices()

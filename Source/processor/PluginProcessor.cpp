@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/BlockLevels.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,16 +12,6 @@ namespace
     int truncatedInt (float value) noexcept
     {
         return std::isfinite (value) ? (int) value : 0;
-    }
-
-    float peakOf (const juce::AudioBuffer<float>& view) noexcept
-    {
-        if (view.hasBeenCleared())
-            return 0.0f;
-        float peak = 0.0f;
-        for (int c = 0; c < view.getNumChannels(); ++c)
-            peak = std::max (peak, view.getMagnitude (c, 0, view.getNumSamples()));
-        return peak;
     }
 
     void zeroNonFinite (juce::AudioBuffer<float>& view) noexcept
@@ -111,11 +103,6 @@ bool KorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
         && (input.isDisabled() || input == juce::AudioChannelSet::stereo());
 }
 
-juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 //==============================================================================
 float KorvaneAudioProcessor::stored (const char* id) const noexcept
 {
@@ -193,6 +180,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const int channels = std::max (getTotalNumOutputChannels(), 1);
     blendProcessor.prepare (channels, maximumExpectedSamplesPerBlock, sampleRate, readBlendParams());
     bypassDelay.prepare (channels, maximumLatencySamples());
+    preparePlayer (sampleRate, maximumExpectedSamplesPerBlock);
     // Many hosts read the latency only when they activate the plug-in, before its first block.
     reportLatency (currentBlendMode());
 }
@@ -452,8 +440,8 @@ float KorvaneAudioProcessor::highestReachable (const char* id) const noexcept
 }
 
 //==============================================================================
-// Seams: the modulator clock, the standalone player, the tour stage, clip capture and the presets
-// build on these.
+// The modulator services and the first preset. The standalone player, the tour loudness stage
+// and the clip capture have units of their own beside this one.
 
 bool KorvaneAudioProcessor::modulatorRunning (int modulator) const noexcept
 {
@@ -493,22 +481,6 @@ float KorvaneAudioProcessor::modulatedValueForStep (int target, float stepValue)
 void KorvaneAudioProcessor::publishModulatorsIdle() noexcept
 {
     modulators.publishModulatorsIdle (modOverrides);
-}
-
-bool KorvaneAudioProcessor::renderStandaloneBlock (juce::AudioBuffer<float>& buffer) noexcept
-{
-    buffer.clear();
-    inputLevel.store (0.0f, std::memory_order_relaxed);
-    audio2Level.store (0.0f, std::memory_order_relaxed);
-    return false;
-}
-
-void KorvaneAudioProcessor::applyTourMasterIfNeeded (juce::AudioBuffer<float>&) noexcept
-{
-}
-
-void KorvaneAudioProcessor::captureClipAudio (ClipAudioCapture&, const juce::AudioBuffer<float>&) noexcept
-{
 }
 
 // A new instance starts with the first factory preset.
@@ -639,9 +611,8 @@ ScrubParams KorvaneAudioProcessor::readScrubParams() const noexcept
 RelayParams KorvaneAudioProcessor::readRelayParams() const noexcept
 {
     using namespace ParamIDs;
-    const float pulse = readRawParam (relayPulse);
-    // Nearest integer, halves to even; the top of the range picks a random pattern each chunk.
-    const int pattern = std::isfinite (pulse) ? (int) std::nearbyint (pulse) : 0;
+    // The top of the range picks a random pattern each chunk.
+    const int pattern = relayPatternIndexFor (readRawParam (relayPulse));
     return { pattern, pattern >= relayPatternCount(), readRawParam (relayTime), readRawParam (relayCrossfade),
              readRawParam (relayFreeze), readRawParam (relayStereo) };
 }

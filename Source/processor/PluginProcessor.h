@@ -12,7 +12,11 @@
 #include "processor/LatencyDelay.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PresetManager.h"
+#include "processor/StandalonePlayer.h"
 #include "processor/StepModulators.h"
+#include "processor/TourLoudnessStage.h"
+
+#include <mutex>
 
 // The audio processor the host creates: owns the parameters and the blend engine, runs the block
 // road (input, modulator clock, chunked engine calls, levels) and publishes values for the editor.
@@ -40,7 +44,7 @@ public:
 
     const juce::String getName() const override { return "Brimvale"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
@@ -85,6 +89,31 @@ public:
     float modulatedValueForStep (int target, float stepValue) const noexcept;
     void publishModulatorsIdle() noexcept;
 
+    // The standalone player (message thread unless said otherwise). A source is handed over at its
+    // file's own rate and played at the device's: it is converted now and again whenever the device's
+    // rate changes. A refused source (unusable rate, longer than ten minutes) leaves the old one playing.
+    juce::Result setAudio1Buffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
+    juce::Result setAudio2Buffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
+    // Another mode rewinds the position and the player clock when the audio thread next runs.
+    void setPlayMode (PlayMode mode) noexcept;
+    int getBlendedLength() const noexcept;
+    // The rate of the file loaded as source 1 or 2 (0 when none), for display.
+    double getSourceFileSampleRate (int source) const;
+    int getStandaloneCycleLengthSamples (int modulator) const noexcept;
+    // The player clock (samples played through the engine) and the play position as the next
+    // block will go on from them: 0 while a rewind is still waiting for the audio thread. Read
+    // these rather than playedSamples and playPosition.
+    juce::int64 playerClock() const noexcept;
+    int playerPosition() const noexcept;
+    // Whether an audio device (or a host) has prepared the processor and not released it: with
+    // none, the standalone plays nothing and the editor says so.
+    bool isAudioDeviceOpen() const noexcept;
+
+    // Clip capture hand-off (message thread): publish a capture that is fully set up; withdraw it,
+    // waiting until the audio thread can no longer see it, before reading or freeing it.
+    void publishClipCapture (ClipAudioCapture* capture) noexcept;
+    ClipAudioCapture* withdrawClipCapture() noexcept;
+
     // Preset state: a JSON object describing the current sound in the terms the user sees.
     // Applying one resets everything it does not name (except "direction") and then notifies.
     juce::var capturePresetState() const;
@@ -107,6 +136,7 @@ public:
     std::atomic<ClipAudioCapture*> clipCapture { nullptr };
     std::atomic<bool> clipCaptureInUse { false };
     std::atomic<double> standaloneBpm { 120.0 };
+    static constexpr const char* noAudioDeviceMessage = "No audio device is open. Choose one in Options > Audio/MIDI Settings.";
     int inputChannels = 1;
     bool inputMutedByRoute = false;
     bool stateRestored = false;
@@ -142,6 +172,14 @@ private:
     void captureClipAudio (ClipAudioCapture& capture, const juce::AudioBuffer<float>& output) noexcept;
     void applyFirstPreset();
     void notifyStateApplied();
+
+    // The standalone player's steps (StandalonePlayer.cpp).
+    void preparePlayer (double sampleRate, int maximumExpectedSamplesPerBlock);
+    juce::Result setSource (int index, const juce::AudioBuffer<float>& buffer, double sampleRate);
+    juce::AudioBuffer<float>& playbackBuffer (int index) noexcept;
+    bool renderDry (juce::AudioBuffer<float>& block, PlayMode mode, int start, int length, bool loop) noexcept;
+    bool renderBlended (juce::AudioBuffer<float>& block, int start, int length, bool loop) noexcept;
+    void stopAtSourceEnd (PlayMode mode, bool rewindClock) noexcept;
 
     VocoderParams readVocoderParams() const noexcept;
     FMParams readFMParams() const noexcept;
@@ -181,11 +219,21 @@ private:
     int lastReportedLatency = 0;
     juce::String hostTrackName;
     mutable juce::SpinLock trackNameLock;
-    bool tourPrimed = false;
-    float tourEnvelope = 0.0f, tourGain = 1.0f, tourLimiter = 1.0f;
+    TourLoudnessStage tourStage;
+
+    // The player's files as loaded, and the rate their playback copies were built at; never touched
+    // by the audio thread.
+    std::array<StandalonePlayer::SourceFile, 2> sourceFiles;
+    double playbackRate = 44100.0;
+    mutable std::mutex sourceFilesMutex;
+    StandalonePlayer::Request positionRewind, clockRewind;
+    std::atomic<bool> audioDeviceOpen { false };
 
     // Host bypass: the input delayed by the reported latency, so a bypassed track stays in time.
     LatencyDelay bypassDelay;
+
+    // Lets the player's tests hold the source lock, as a file being swapped in does.
+    friend struct SourceLockHolder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KorvaneAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)

@@ -218,15 +218,73 @@ ModulatorClock StepModulators::advance (const HostTiming& host, double sampleRat
             increment = std::isfinite (rate) ? rate / sr : 0.0;
         }
 
-        published.modPhase[index].store (phase, std::memory_order_relaxed);
-        // A synced modulator leaves its free phase where its synced phase ends, so a switch to free
-        // running continues from there.
-        freePhase[index] = wrapPhase (phase + increment * std::max (numSamples, 0));
-        clock.phase[index] = phase;
-        clock.increment[index] = increment;
+        setPhase (clock, m, phase, increment, numSamples);
         clock.running[index] = modulatorRunning (m);
     }
 
+    finishClock (clock);
+    return clock;
+}
+
+ModulatorClock StepModulators::advanceStandalone (juce::int64 clockSamples, double bpm, double sampleRate, int numSamples) noexcept
+{
+    ModulatorClock clock;
+    clock.tempo = bpm;
+    const double sr = std::isfinite (sampleRate) ? sampleRate : 0.0;
+
+    for (int m = 0; m < kNumModulators; ++m)
+    {
+        const auto index = (size_t) m;
+        const auto& params = modulators[index];
+        const float rate = params.rate.load();
+        double phase = freePhase[index];
+        double increment = sr > 0.0 && std::isfinite (rate) ? rate / sr : 0.0;
+
+        if (params.sync.load() > 0.5f)
+        {
+            // Whole samples into the cycle, so the phase stays exact however long the player runs.
+            if (const auto cycle = standaloneCycleSamples (m, bpm, sr); cycle > 0)
+            {
+                phase = (double) (std::max<juce::int64> (clockSamples, 0) % cycle) / (double) cycle;
+                increment = 1.0 / (double) cycle;
+            }
+            else
+            {
+                phase = published.modPhase[index].load (std::memory_order_relaxed);
+                increment = 0.0;
+            }
+        }
+
+        setPhase (clock, m, phase, increment, numSamples);
+        clock.running[index] = modulatorRunning (m) && increment > 0.0;
+    }
+
+    finishClock (clock);
+    return clock;
+}
+
+juce::int64 StepModulators::standaloneCycleSamples (int modulator, double bpm, double sampleRate) const noexcept
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0)
+        return 0;
+    const auto m = std::clamp (modulator, 0, kNumModulators - 1);
+    const double quarterNotes = cycleQuarterNotes (m, HostTiming {});
+    return std::llround (60.0 / bpm * sampleRate * quarterNotes);
+}
+
+void StepModulators::setPhase (ModulatorClock& clock, int modulator, double phase, double increment, int numSamples) noexcept
+{
+    const auto index = (size_t) modulator;
+    published.modPhase[index].store (phase, std::memory_order_relaxed);
+    // A synced modulator leaves its free phase where its synced phase ends, so a switch to free
+    // running continues from there.
+    freePhase[index] = wrapPhase (phase + increment * std::max (numSamples, 0));
+    clock.phase[index] = phase;
+    clock.increment[index] = increment;
+}
+
+void StepModulators::finishClock (ModulatorClock& clock) noexcept
+{
     auto& mix = clock.mix;
     mix.enabled = clock.running[0];
     mix.steps = steps.row (0);
@@ -237,7 +295,6 @@ ModulatorClock StepModulators::advance (const HostTiming& host, double sampleRat
     mix.phaseIncrement = clock.increment[0];
     mix.depth = depthOf (0);
     publishMix (mix);
-    return clock;
 }
 
 double StepModulators::cycleQuarterNotes (int modulator, const HostTiming& host) const noexcept

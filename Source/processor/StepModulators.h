@@ -90,6 +90,11 @@ public:
     // Audio thread, once per processed block: phases, increments and running flags of all twelve,
     // the Mix modulator's per-sample data, and the Mix modulator's published value.
     ModulatorClock advance (const HostTiming& host, double sampleRate, int numSamples) noexcept;
+    // The same for the standalone player, whose own clock counts `clockSamples` at `bpm` in 4/4.
+    // A modulator that does not move does not act there.
+    ModulatorClock advanceStandalone (juce::int64 clockSamples, double bpm, double sampleRate, int numSamples) noexcept;
+    // Samples in one cycle of a modulator on the standalone clock; 0 when the rate is unusable.
+    juce::int64 standaloneCycleSamples (int modulator, double bpm, double sampleRate) const noexcept;
     // Audio thread, per chunk: the override slots of targets 1..11 at the chunk's offset in the block.
     void refreshOverrides (const ModulatorClock& clock, int offset, StepModulation::OverrideSlots& slots) const noexcept;
     // Audio thread, after the last chunk: what the slots hold becomes the targets' live values.
@@ -133,6 +138,8 @@ private:
     float stepValueAt (int modulator, double phase) const noexcept;
     float mixForStep (float stepValue) const noexcept;
     void publishMix (const RealtimeStepData& mix) noexcept;
+    void setPhase (ModulatorClock& clock, int modulator, double phase, double increment, int numSamples) noexcept;
+    void finishClock (ModulatorClock& clock) noexcept;
     double cycleQuarterNotes (int modulator, const HostTiming& host) const noexcept;
 
     const StepStore& steps;

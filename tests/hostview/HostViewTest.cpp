@@ -45,8 +45,9 @@ namespace
                                   "Scrub", "Lowpass", "Bandpass", "Vowel", "Vocoder", "Distorted Vocoder", "Spectral Gate",
                                   "Phase Swap", "Max", "Subtract", "Absolute Difference", "Divide", "Squared",
                                   "Sign Multiply", "XOR", "Rain", "Hail", "Cloud" };
+        // The placeholders read as the mode every reader plays for them.
         for (int n = 29; n <= 64; ++n)
-            texts.add ("Unused " + juce::String (n));
+            texts.add ("Cloud");
         return texts;
     }
 
@@ -75,7 +76,7 @@ namespace
         for (int t : listed)
         {
             rows.push_back ({ id ("seqEnabled", t), name (t, "On"), Kind::Bool, 0, 1, 1, 1, 0, yes });
-            rows.push_back ({ id ("modSync", t), name (t, "Sync"), Kind::Bool, 0, 1, 1, 1, 1, no });
+            rows.push_back ({ id ("modSync", t), name (t, "Sync"), Kind::Bool, 0, 1, 1, 1, 1, no, { "Free", "Sync" } });
             rows.push_back ({ id ("modRate", t), name (t, "Rate"), Kind::Float, 0.001, 20, 0.001, 0.2313048, 0.5, no });
             rows.push_back ({ id ("seqBars", t), name (t, "Bars"), Kind::Choice, 0, 0, 0, 1, 0, no,
                               { "1", "2", "3", "4", "5", "6", "8", "12", "16" } });
@@ -204,23 +205,12 @@ namespace
         return rows;
     }
 
-    // The framework's default text of a float parameter: decimals follow the step, 7 when continuous.
-    int decimalsFor (double step)
+    // What a user types for a value: the plain number in the parameter's units, except for the two
+    // dials that show sizes, which take the size, 2 to the value.
+    juce::String typed (const Expected& row, double value)
     {
-        if (step == 0)
-            return 7;
-        int decimals = 0;
-        while (std::abs (step - std::round (step)) > 1.0e-9 && decimals < 7)
-        {
-            step *= 10;
-            ++decimals;
-        }
-        return decimals;
-    }
-
-    juce::String floatText (double value, double step)
-    {
-        return juce::String ((float) value, decimalsFor (step));
+        const bool showsSizes = row.id == "resolution" || row.id == "biChunk";
+        return juce::String (showsSizes ? std::pow (2.0, value) : value);
     }
 
     // The normalised position of a value, by the skew of the expected range.
@@ -316,11 +306,14 @@ TEST_F (LoadedPlugin, ParametersMatchTheTableInOrder)
         switch (row.kind)
         {
             case Kind::Bool:
+            {
+                const auto words = row.choices.isEmpty() ? juce::StringArray { "Off", "On" } : row.choices;
                 EXPECT_EQ (hosted->getNumSteps(), 2);
-                EXPECT_EQ (text (0.0f), "Off");
-                EXPECT_EQ (text (1.0f), "On");
+                EXPECT_EQ (text (0.0f), words[0]);
+                EXPECT_EQ (text (1.0f), words[1]);
                 EXPECT_EQ (hosted->getDefaultValue(), (float) row.defaultValue);
                 break;
+            }
 
             case Kind::Choice:
             {
@@ -334,26 +327,67 @@ TEST_F (LoadedPlugin, ParametersMatchTheTableInOrder)
 
             case Kind::Float:
             {
-                EXPECT_EQ (text (0.0f), floatText (row.start, row.step));
-                EXPECT_EQ (text (1.0f), floatText (row.end, row.step));
+                const auto valueFor = [hosted] (const juce::String& typedText) { return hosted->getValueForText (typedText); };
+                EXPECT_EQ (valueFor (typed (row, row.start)), 0.0f);
+                EXPECT_EQ (valueFor (typed (row, row.end)), 1.0f);
+                EXPECT_NEAR (valueFor (typed (row, row.defaultValue)), hosted->getDefaultValue(), 1.0e-6);
+                // Just inside either end is no longer the end, so the range is no shorter than the table's.
                 const double span = row.end - row.start;
-                EXPECT_NEAR (text (hosted->getDefaultValue()).getDoubleValue(), row.defaultValue, 1.0e-4 * span);
+                const double inside = row.step > 0 ? row.step : 1.0e-3 * span;
+                EXPECT_GT (valueFor (typed (row, row.start + inside)), 0.0f);
+                EXPECT_LT (valueFor (typed (row, row.end - inside)), 1.0f);
 
                 // The skew: halfway along the travel.
                 double middle = row.start + span * std::pow (0.5, 1.0 / row.skew);
                 if (row.step > 0)
                     middle = row.start + row.step * std::floor ((middle - row.start) / row.step + 0.5);
-                EXPECT_NEAR (text (0.5f).getDoubleValue(), middle, std::max (row.step, 1.0e-4 * span));
+                EXPECT_NEAR (valueFor (typed (row, middle)), normalised (row, middle), 1.0e-4);
 
                 // The step: values snap to the nearest step.
                 if (row.step > 0)
                 {
-                    EXPECT_EQ (text (normalised (row, row.start + 0.4 * row.step)), floatText (row.start, row.step));
-                    EXPECT_EQ (text (normalised (row, row.start + 0.6 * row.step)), floatText (row.start + row.step, row.step));
+                    EXPECT_EQ (valueFor (typed (row, row.start + 0.4 * row.step)), 0.0f);
+                    EXPECT_NEAR (valueFor (typed (row, row.start + 0.6 * row.step)), normalised (row, row.start + row.step), 1.0e-6);
                 }
+
+                // The parameter's own texts read back as the values they show.
+                EXPECT_EQ (valueFor (text (0.0f)), 0.0f) << text (0.0f);
+                EXPECT_EQ (valueFor (text (1.0f)), 1.0f) << text (1.0f);
+                EXPECT_NEAR (valueFor (text (hosted->getDefaultValue())), hosted->getDefaultValue(), 1.0e-6);
                 break;
             }
         }
+    }
+}
+
+TEST_F (LoadedPlugin, ShowsTheDialTextsAndReadsTypedUnits)
+{
+    // A position below 0 stands for the parameter's default.
+    struct Shown { const char* name; float position; const char* text; };
+    for (const auto& c : { Shown { "Main - High Cut", -1, "8000 Hz" }, Shown { "Main - Low Cut", 0, "20 Hz" },
+                           Shown { "Main - Dynamics", -1, "Off" }, Shown { "Main - Dynamics", 1, "+100%" },
+                           Shown { "Main - Clip", -1, "-0.3 dBFS" }, Shown { "Main - Volume", 1, "6.0 dB" },
+                           Shown { "Main - Mix", -1, "100%" }, Shown { "Main - Release", -1, "80 ms" },
+                           Shown { "Delay - Time", -1, "375 ms" }, Shown { "Spectral - Resolution", -1, "128" },
+                           Shown { "Spectral - Attack", -1, "5.0 ms" }, Shown { "Resonator - Pitch", -1, "A2" },
+                           Shown { "Helix - Pitch", -1, "+12 st per repeat" }, Shown { "Hail - Pulse", -1, "1 1 2 1 2" },
+                           Shown { "Hail - Pulse", 1, "Random" }, Shown { "Hail - Crossfade", -1, "100 %" },
+                           Shown { "Bandpass - Rate 1", 0, "parked" }, Shown { "Math - Delay", 0, "Off" },
+                           Shown { "Main - Mode", 40.0f / 63.0f, "Cloud" }, Shown { "Dial 1 Mod - Sync", -1, "Sync" },
+                           Shown { "Dial 1 Mod - Rate", -1, "0.50 Hz" }, Shown { "Crush - Bits", -1, "8" } })
+    {
+        auto& p = hostedNamed (c.name);
+        EXPECT_EQ (p.getText (c.position < 0 ? p.getDefaultValue() : c.position, 100), c.text) << c.name;
+    }
+
+    struct Typed { const char* name; const char* typedText; const char* shown; };
+    for (const auto& c : { Typed { "Main - High Cut", "8 kHz", "8000 Hz" }, Typed { "Main - High Cut", "8000", "8000 Hz" },
+                           Typed { "Delay - Time", "250", "250 ms" }, Typed { "Delay - Time", "0.25 s", "250 ms" },
+                           Typed { "Main - Volume", "-3.5 dB", "-3.5 dB" }, Typed { "Hail - Pulse", "random", "Random" },
+                           Typed { "Resonator - Pitch", "C4", "C4" }, Typed { "Main - Mode", "hail", "Hail" } })
+    {
+        auto& p = hostedNamed (c.name);
+        EXPECT_EQ (p.getText (p.getValueForText (c.typedText), 100), c.shown) << c.name << " " << c.typedText;
     }
 }
 

@@ -2,6 +2,9 @@
 #include "engine/DspGuards.h"
 #include "engine/FilterBlocks.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
     constexpr juce::int64 kRelaySeed = 0x5E1EC7ED;
@@ -270,4 +273,13 @@ const std::vector<RelayPattern>& relayPatterns()
 int relayPatternCount()
 {
     return (int) relayPatterns().size();
+}
+
+int relayPatternIndexFor (float pulse) noexcept
+{
+    if (! std::isfinite (pulse))
+        return 0;
+    // Bounded first, so that no value can overflow the conversion.
+    const float bound = (float) relayPatternCount() + 1.0f;
+    return (int) std::nearbyint (std::clamp (pulse, -bound, bound));
 }

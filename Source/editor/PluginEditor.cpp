@@ -1,0 +1,403 @@
+#include "editor/PluginEditor.h"
+
+namespace
+{
+    constexpr int barHeight = 36;
+    constexpr int timerHz = 30;
+    constexpr int messageTicks = 60;
+
+    // Runs an editor action on the message thread, and only while the editor exists: a host may
+    // call the processor's callbacks from another thread, and the post may outlive the editor.
+    template <typename Action>
+    void deliverToEditor (juce::Component::SafePointer<KorvanePluginEditor> editor, Action action)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            if (auto* e = editor.getComponent())
+                action (*e);
+            return;
+        }
+        juce::MessageManager::callAsync ([editor, action]
+        {
+            if (auto* e = editor.getComponent())
+                action (*e);
+        });
+    }
+}
+
+// The processor makes its editor here, so the processor's own units need not know the window.
+juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
+{
+    return new KorvanePluginEditor (*this);
+}
+
+KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      processorRef (processorToEdit),
+      blendComponent (processorToEdit),
+      screenFrame (*this, blendComponent),
+      shotController (*this),
+      demoController (*this),
+      autoRunController (*this)
+{
+    setLookAndFeel (&mainLookAndFeel);
+    chromeLookAndFeel.scheme = &KV::kDark;
+    applySchemeColours (chromeLookAndFeel, KV::kDark);
+    recolour();
+
+    setUpWindowSize();
+    setUpStandaloneBar();
+
+    trackLabel.setJustificationType (juce::Justification::centredRight);
+    trackLabel.setColour (juce::Label::textColourId, juce::Colours::grey);
+    trackLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (trackLabel);
+    trackLabel.setVisible (! isStandalone());
+
+    // Added after the track label, so the view (or the tabs) lies above it.
+    if (isStandalone())
+    {
+        blendComponent.setLookAndFeel (&mainLookAndFeel);
+        for (auto* chrome : std::initializer_list<juce::Component*> { &tabs, &audioTab1, &playButton, &loopButton, &viewLabel,
+                                                                       &viewButton, &demoMenu, &demoButton })
+            chrome->setLookAndFeel (&chromeLookAndFeel);
+        screenFrame.addAndMakeVisible (blendComponent);
+        // No outline around the pages, so the "Blend" page is exactly the simulated screen.
+        tabs.setOutline (0);
+        tabs.addTab ("Blend", KV::kDark.background, &screenFrame, false);
+        tabs.addTab ("Audio", KV::kDark.background, &audioTab1, false);
+        addAndMakeVisible (tabs);
+    }
+    else
+    {
+        addAndMakeVisible (blendComponent);
+    }
+
+    installProcessorCallbacks();
+
+    blendComponent.onThemeChanged = [this] (int index)
+    {
+        processorRef.themeIndex.exchange (juce::jlimit (0, KV::kNumThemes - 1, index));
+        recolour();
+    };
+    recolour();
+
+    KV::makeButtonsUnfocusable (*this);
+    resized();
+    startTimerHz (timerHz);
+    autoRunController.begin();
+}
+
+KorvanePluginEditor::~KorvanePluginEditor()
+{
+    processorRef.onStatusMessage = nullptr;
+    processorRef.onStateApplied = nullptr;
+
+    setLookAndFeel (nullptr);
+    for (auto* child : std::initializer_list<juce::Component*> { &blendComponent, &tabs, &audioTab1, &playButton, &loopButton,
+                                                                  &viewLabel, &viewButton, &demoMenu, &demoButton })
+        child->setLookAndFeel (nullptr);
+}
+
+bool KorvanePluginEditor::isStandalone() const noexcept
+{
+    return processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+//==============================================================================
+void KorvanePluginEditor::setUpWindowSize()
+{
+    if (isStandalone())
+    {
+        setResizable (true, true);
+        takeStandaloneOpenSize();
+        return;
+    }
+
+    setResizable (true, false);
+    const auto canvas = nativeCanvas();
+    setResizeLimits ((int) (canvas.getWidth() * 0.8), (int) (canvas.getHeight() * 0.8),
+                     (int) (canvas.getWidth() * 2.5), (int) (canvas.getHeight() * 2.5));
+    getConstrainer()->setFixedAspectRatio ((double) canvas.getWidth() / (double) canvas.getHeight());
+    setSize (canvas.getWidth(), canvas.getHeight());
+}
+
+void KorvanePluginEditor::setUpStandaloneBar()
+{
+    const bool standalone = isStandalone();
+
+    playButton.onClick = [this]
+    {
+        const bool playing = processorRef.playMode.load() == KorvaneAudioProcessor::Blended;
+        processorRef.playMode.store (playing ? KorvaneAudioProcessor::Stopped : KorvaneAudioProcessor::Blended);
+        playButton.setButtonText (playing ? "Play" : "Stop");
+    };
+
+    loopButton.setToggleState (processorRef.loopEnabled.load(), juce::dontSendNotification);
+    loopButton.onClick = [this] { processorRef.loopEnabled.exchange (loopButton.getToggleState()); };
+
+    viewLabel.setFont (KV::uiFont (14.0f));
+    viewLabel.setJustificationType (juce::Justification::centredRight);
+
+    viewButton.setButtonText (KV::previewViewName (KV::previewView()));
+    viewButton.onClick = [this] { applyPreviewView (KV::nextPreviewView (KV::previewView())); };
+
+    fillDemoMenu();
+    demoButton.onClick = [this] { demoController.start(); };
+
+    for (auto* control : std::initializer_list<juce::Component*> { &playButton, &loopButton, &viewLabel, &viewButton, &demoMenu, &demoButton })
+    {
+        addChildComponent (*control);
+        control->setVisible (standalone);
+    }
+}
+
+void KorvanePluginEditor::fillDemoMenu()
+{
+    for (const auto& script : DemoController::availableScripts())
+    {
+        demoScriptIds.add (script.id);
+        demoMenu.addItem (script.title, demoScriptIds.size());
+    }
+    demoMenu.onChange = [this]
+    {
+        const int index = demoMenu.getSelectedItemIndex();
+        if (juce::isPositiveAndBelow (index, demoScriptIds.size()))
+            demoController.selectedScriptId = demoScriptIds[index];
+    };
+    demoMenu.setSelectedItemIndex (0, juce::sendNotificationSync);
+}
+
+void KorvanePluginEditor::installProcessorCallbacks()
+{
+    const SafePointer<KorvanePluginEditor> self (this);
+    processorRef.onStatusMessage = [self] (const juce::String& text)
+    {
+        deliverToEditor (self, [text] (KorvanePluginEditor& editor) { editor.showMessage (text); });
+    };
+    processorRef.onStateApplied = [self]
+    {
+        deliverToEditor (self, [] (KorvanePluginEditor& editor) { editor.stateApplied(); });
+    };
+}
+
+void KorvanePluginEditor::stateApplied()
+{
+    blendComponent.selectFirstActiveModulator();
+    blendComponent.refreshStepSequencerFromProcessor();
+    blendComponent.refreshSpiceFromProcessor();
+    recolour();
+}
+
+//==============================================================================
+void KorvanePluginEditor::showMessage (const juce::String& text)
+{
+    blendComponent.showInfoMessage (text, messageTicks);
+}
+
+void KorvanePluginEditor::applyTheme()
+{
+    recolour();
+}
+
+void KorvanePluginEditor::recolour()
+{
+    const auto& scheme = activeSchemeOf (processorRef);
+    mainLookAndFeel.scheme = &scheme;
+    applySchemeColours (mainLookAndFeel, scheme);
+    blendComponent.applyColourScheme();
+    repaint();
+}
+
+bool KorvanePluginEditor::selectDemoScript (const juce::String& id)
+{
+    const int index = demoScriptIds.indexOf (id);
+    if (index < 0)
+        return false;
+    demoMenu.setSelectedId (index + 1, juce::sendNotificationSync);
+    return true;
+}
+
+void KorvanePluginEditor::applyPreviewView (KV::PreviewView view)
+{
+    KV::setPreviewView (view);
+    viewButton.setButtonText (KV::previewViewName (view));
+    blendComponent.applyLayoutClass();
+    takeStandaloneOpenSize();
+    resized();
+}
+
+// The size that shows the canvas at one pixel per unit, resizable from 0.75 to 2.5 times it.
+void KorvanePluginEditor::takeStandaloneOpenSize()
+{
+    const auto size = geometry().standaloneOpenSize();
+    setResizeLimits ((int) (size.getWidth() * 0.75), (int) (size.getHeight() * 0.75),
+                     (int) (size.getWidth() * 2.5), (int) (size.getHeight() * 2.5));
+    setSize (size.getWidth(), size.getHeight());
+}
+
+//==============================================================================
+void KorvanePluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (isStandalone() ? KV::kDark.background : mainLookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void KorvanePluginEditor::resized()
+{
+    if (isStandalone())
+        layoutStandalone();
+    else
+        layoutPlugin();
+}
+
+void KorvanePluginEditor::layoutStandalone()
+{
+    auto bounds = getLocalBounds();
+    auto bar = bounds.removeFromTop (std::min (barHeight, bounds.getHeight())).reduced (8, 4);
+    tabs.setTransform ({});
+    tabs.setBounds (bounds);
+
+    struct Slot { juce::Component* control; int width, gapAfter; };
+    const Slot slots[] = { { &playButton, 70, 8 }, { &loopButton, 60, 8 }, { &viewLabel, 38, 4 },
+                           { &viewButton, 132, 8 }, { &demoMenu, 120, 4 }, { &demoButton, 70, 0 } };
+    for (const auto& slot : slots)
+    {
+        slot.control->setTransform ({});
+        slot.control->setBounds (bar.removeFromLeft (std::min (slot.width, bar.getWidth())));
+        bar.removeFromLeft (std::min (slot.gapAfter, bar.getWidth()));
+    }
+}
+
+void KorvanePluginEditor::layoutPlugin()
+{
+    const auto canvas = nativeCanvas();
+    if (canvas.isEmpty())
+        return;
+    const auto transform = CanvasGeometry::fitCanvas (canvas, getLocalBounds());
+    trackLabel.setBounds (canvas.getWidth() - 228, 0, 220, 14);
+    trackLabel.setTransform (transform);
+    blendComponent.setBounds (canvas);
+    blendComponent.setTransform (transform);
+}
+
+//==============================================================================
+void KorvanePluginEditor::timerCallback()
+{
+    blendComponent.updateLevels (processorRef.inputLevel.load (std::memory_order_relaxed),
+                                 processorRef.outputLevel.load (std::memory_order_relaxed));
+    if (! isStandalone())
+        updateTrackLabel();
+    blendComponent.refreshModulatedDials();
+
+    const double playhead = stepPlayhead();
+    if (isStandalone())
+        followStandalonePlayer (playhead);
+    else
+        blendComponent.setStepPlaybackPosition (playhead);
+}
+
+void KorvanePluginEditor::updateTrackLabel()
+{
+    const auto name = processorRef.getHostTrackName();
+    if (name == lastTrackName)
+        return;
+    lastTrackName = name;
+    trackLabel.setText (name.isEmpty() ? juce::String() : "on: " + name, juce::dontSendNotification);
+}
+
+double KorvanePluginEditor::stepPlayhead() const
+{
+    const int modulator = juce::jlimit (0, KorvaneAudioProcessor::kNumModulators - 1, blendComponent.selectedModulator);
+    return processorRef.modulatorRunning (modulator) ? processorRef.modPhase[(size_t) modulator].load() : -1.0;
+}
+
+// The step playhead moves only while the player plays a source that has samples; the Play button
+// reads "Play" again once the player has stopped by itself.
+void KorvanePluginEditor::followStandalonePlayer (double playhead)
+{
+    int length = 0;
+    switch (processorRef.playMode.load())
+    {
+        case KorvaneAudioProcessor::Stopped:
+            blendComponent.setStepPlaybackPosition (-1.0);
+            playButton.setButtonText ("Play");
+            return;
+        case KorvaneAudioProcessor::Blended:
+        case KorvaneAudioProcessor::Audio1: length = processorRef.audio1Buffer.getNumSamples(); break;
+        case KorvaneAudioProcessor::Audio2: length = processorRef.audio2Buffer.getNumSamples(); break;
+        default: return;
+    }
+    if (length > 0)
+        blendComponent.setStepPlaybackPosition (playhead);
+}
+
+//==============================================================================
+void KorvanePluginEditor::PluginLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                                                   bool highlighted, bool down)
+{
+    if (skin->drawButtonArt (g, button, *scheme, highlighted, down))
+        return;
+    if (scheme->style == KV::Skin::Flat)
+    {
+        juce::LookAndFeel_V4::drawButtonBackground (g, button, background, highlighted, down);
+        return;
+    }
+    skin->drawButtonKey (g, button.getLocalBounds().toFloat(), *scheme, highlighted, down, button.isEnabled(),
+                         button.getProperties().contains (KV::SkeuomorphicSkin::kButtonPressed), juce::Colours::transparentBlack);
+}
+
+void KorvanePluginEditor::PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+{
+    if (KV::SkeuomorphicSkin::usesButtonArt (button, *scheme))
+        return;
+    if (! KV::SkeuomorphicSkin::usesButtonPlate (button, *scheme))
+    {
+        juce::LookAndFeel_V2::drawButtonText (g, button, highlighted, down);
+        return;
+    }
+
+    // Text printed on a plate: one fitted line, never squashed.
+    auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+    if (! button.isEnabled())
+        colour = colour.withMultipliedAlpha (0.5f);
+    g.setColour (colour);
+    g.setFont (KV::uiFont (14.0f));
+    const auto bounds = button.getLocalBounds();
+    g.drawFittedText (button.getButtonText(), bounds.getX() + 6, bounds.getY() + 1, std::max (bounds.getWidth() - 12, 0),
+                      std::max (bounds.getHeight() - 4, 0), juce::Justification::centred, 1, 1.0f);
+}
+
+juce::Font KorvanePluginEditor::PluginLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return KV::uiFont (14.0f); }
+juce::Font KorvanePluginEditor::PluginLookAndFeel::getPopupMenuFont() { return KV::uiFont (14.0f); }
+juce::Font KorvanePluginEditor::PluginLookAndFeel::getComboBoxFont (juce::ComboBox&) { return KV::uiFont (14.0f); }
+juce::Font KorvanePluginEditor::PluginLookAndFeel::getLabelFont (juce::Label&) { return KV::uiFont (14.0f); }
+juce::Font KorvanePluginEditor::PluginLookAndFeel::getTabButtonFont (juce::TabBarButton&, float) { return KV::uiFont (14.0f); }
+
+void KorvanePluginEditor::applySchemeColours (PluginLookAndFeel& lookAndFeel, const KV::ColourScheme& scheme)
+{
+    lookAndFeel.setColourScheme (scheme.dark ? juce::LookAndFeel_V4::getDarkColourScheme() : juce::LookAndFeel_V4::getLightColourScheme());
+
+    const auto buttonText = scheme.style != KV::Skin::Flat ? scheme.ink : scheme.text;
+    const std::pair<int, juce::Colour> colours[] = {
+        { juce::ResizableWindow::backgroundColourId, scheme.background },
+        { juce::Label::textColourId, scheme.text },
+        { juce::TextButton::textColourOnId, buttonText },
+        { juce::TextButton::textColourOffId, buttonText },
+        { juce::ComboBox::textColourId, scheme.text },
+        { juce::ToggleButton::textColourId, scheme.text },
+        { juce::TextButton::buttonColourId, scheme.control },
+        { juce::TextButton::buttonOnColourId, scheme.control },
+        { juce::ComboBox::backgroundColourId, scheme.control },
+        { juce::ComboBox::outlineColourId, scheme.controlOutline },
+        { juce::ScrollBar::thumbColourId, scheme.controlOutline },
+        { juce::ScrollBar::trackColourId, juce::Colours::transparentBlack },
+        { juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack },
+        { juce::PopupMenu::backgroundColourId, scheme.panel },
+        { juce::PopupMenu::textColourId, scheme.text },
+        { juce::PopupMenu::headerTextColourId, scheme.heading },
+        { juce::PopupMenu::highlightedBackgroundColourId, scheme.accent },
+        { juce::PopupMenu::highlightedTextColourId, scheme.accent.contrasting (0.8f) },
+    };
+    for (const auto& [id, colour] : colours)
+        lookAndFeel.setColour (id, colour);
+}

@@ -1,0 +1,117 @@
+#include "view/BlendComponent.h"
+
+#include "editor/HelpText.h"
+#include "editor/LayoutClass.h"
+#include "editor/SharedInterface.h"
+
+const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor)
+{
+    return KV::schemeForThemeIndex (processor.themeIndex.load());
+}
+
+BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
+    : processor (processorToUse), apvts (processorToUse.apvts)
+{
+    // The view paints its whole canvas, so nothing behind it needs painting.
+    setOpaque (true);
+
+    applyColourScheme();
+
+    gearButton.setButtonText ({});
+    gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
+    gearButton.onClick = [this] { toggleSettingsView(); };
+    addAndMakeVisible (gearButton);
+
+    infoBar.setJustificationType (juce::Justification::centredLeft);
+    infoBar.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (infoBar);
+    addAndMakeVisible (inputMeter);
+    addAndMakeVisible (outputMeter);
+
+    inLabel.setText ("In", juce::dontSendNotification);
+    outLabel.setText ("Out", juce::dontSendNotification);
+    for (auto* caption : { &inLabel, &outLabel })
+    {
+        caption->setJustificationType (juce::Justification::centred);
+        caption->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (*caption);
+    }
+
+    applyLayoutClass();
+}
+
+BlendComponent::~BlendComponent()
+{
+    // The preset bar goes first: it refers to the view's look-and-feels and calls back into the
+    // view, and its open dialogs go with it.
+}
+
+const KV::ColourScheme& BlendComponent::activeScheme() const
+{
+    return activeSchemeOf (processor);
+}
+
+juce::String BlendComponent::withHelp (const juce::String& text, const juce::String& key)
+{
+    const auto help = HelpText::lookup (key);
+    return help.isEmpty() ? text : text + ". " + help;
+}
+
+//==============================================================================
+void BlendComponent::applyColourScheme()
+{
+    // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
+    sendLookAndFeelChange();
+    applyPanelInk();
+    if (getWidth() > 0 && getHeight() > 0)
+        resized();
+    repaint();
+}
+
+void BlendComponent::applyLayoutClass()
+{
+    applyPanelInk();
+    if (getWidth() > 0 && getHeight() > 0)
+        resized();
+}
+
+// The steel faceplate prints the meters' captions itself; elsewhere the look-and-feel's colour applies.
+void BlendComponent::applyPanelInk()
+{
+    const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
+    for (auto* caption : { &inLabel, &outLabel })
+    {
+        if (printed)
+            caption->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        else
+            caption->removeColour (juce::Label::textColourId);
+    }
+}
+
+//==============================================================================
+void BlendComponent::toggleSettingsView()
+{
+    // A click always toggles, whatever the page's state.
+    showSettingsView (! settingsOpen);
+}
+
+void BlendComponent::setSettingsViewOpen (bool open)
+{
+    if (settingsOpen != open)
+        showSettingsView (open);
+}
+
+void BlendComponent::showSettingsView (bool open)
+{
+    settingsOpen = open;
+    setSwapWidgetsVisible (! open);
+    gearButton.repaint();
+    // The panels the view paints depend on whether the page is open.
+    repaint();
+}
+
+void BlendComponent::setSwapWidgetsVisible (bool visible)
+{
+    for (auto* control : std::initializer_list<juce::Component*> { &inputMeter, &outputMeter, &inLabel, &outLabel })
+        control->setVisible (visible);
+}

@@ -1,0 +1,100 @@
+#include "EditorFixture.h"
+
+#include "editor/OverlaySupport.h"
+
+// An editor destroyed while overlays are open or their deletion is still queued: the suite runs
+// under AddressSanitizer, which sees any use of a deleted overlay, view or combo.
+
+namespace
+{
+    struct EditorWithCombo
+    {
+        editortest::ProcessorUnderTest fixture;
+        std::unique_ptr<KorvanePluginEditor> editor = std::make_unique<KorvanePluginEditor> (fixture.processor);
+        KV::PanelComboBox combo;
+
+        EditorWithCombo()
+        {
+            for (int id = 1; id <= 3; ++id)
+                combo.addItem ("Item " + juce::String (id), id);
+            combo.setSelectedId (1, juce::dontSendNotification);
+            combo.setBounds (100, 100, 120, 24);
+            editor->blendComponent.addAndMakeVisible (combo);
+        }
+
+        BlendComponent& view() { return editor->blendComponent; }
+
+        void openList()
+        {
+            view().openDropdownPanel (combo, BlendComponent::entriesFromCombo (combo), false);
+        }
+    };
+}
+
+TEST (OverlayLifetime, ChoiceIsAppliedFromALaterMessageAfterTheListIsGone)
+{
+    EditorWithCombo setup;
+    setup.openList();
+    ASSERT_NE (setup.view().dropdownPanel, nullptr);
+    EXPECT_EQ (setup.view().dropdownPanel->getBounds(), setup.view().getLocalBounds());
+
+    setup.openList(); // a second request while one is open is ignored
+    setup.view().dismissDropdownPanel (3);
+    EXPECT_EQ (setup.view().dropdownPanel, nullptr);
+    EXPECT_EQ (setup.combo.getSelectedId(), 1);
+    editortest::pumpMessages();
+    EXPECT_EQ (setup.combo.getSelectedId(), 3);
+
+    setup.openList();
+    setup.view().dismissDropdownPanel (0); // dismissed: nothing chosen
+    editortest::pumpMessages();
+    EXPECT_EQ (setup.combo.getSelectedId(), 3);
+}
+
+TEST (OverlayLifetime, EditorDestroyedWithADismissedListPending)
+{
+    EditorWithCombo setup;
+    setup.openList();
+    setup.view().dismissDropdownPanel (2);
+    setup.editor.reset();
+    editortest::pumpMessages(); // the message finds the view gone and deletes the list
+    EXPECT_EQ (setup.combo.getSelectedId(), 1);
+}
+
+TEST (OverlayLifetime, EditorDestroyedWithAListOpen)
+{
+    EditorWithCombo setup;
+    setup.openList();
+    setup.editor.reset();
+    editortest::pumpMessages();
+}
+
+TEST (OverlayLifetime, EditorDestroyedWithADialogOpenOrItsDeletionPending)
+{
+    EditorWithCombo setup;
+    // The dialog's owner (the preset bar) holds it, closes it through a posted message, and
+    // goes first when the view is destroyed.
+    std::unique_ptr<InlineDialog> closing (setup.view().showInlineDialog ("Save preset", {}));
+    std::unique_ptr<InlineDialog> open (setup.view().showInlineDialog ("Rename preset", "A message"));
+    bool answered = false;
+    closing->onResult = [&] (int, InlineDialog*) { answered = true; };
+    closing->addButton ("OK", 1);
+    EXPECT_EQ (open->getParentComponent(), &setup.view());
+    EXPECT_EQ (open->getBounds(), setup.view().getLocalBounds());
+
+    KV::closeOverlay (closing);
+    open.reset();
+    setup.editor.reset();
+    editortest::pumpMessages();
+    EXPECT_FALSE (answered);
+}
+
+TEST (OverlayLifetime, EditorDestroyedWithAPostedPresetMessagePending)
+{
+    EditorWithCombo setup;
+    // A queued notice that a preset was applied, as the preset bar's deferred choice leaves.
+    setup.fixture.processor.onStateApplied();
+    juce::MessageManager::callAsync ([&processor = setup.fixture.processor] { processor.applyPresetState (statetest::parse (R"({"mode": "Delay"})")); });
+    setup.editor.reset();
+    editortest::pumpMessages();
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include "ParameterHost.h"
+#include "processor/ParameterText.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct ParameterTextTest : ::testing::Test
+    {
+        ParameterHost host;
+
+        juce::RangedAudioParameter& param (const juce::String& id)
+        {
+            auto* p = host.apvts.getParameter (id);
+            if (p == nullptr)
+                throw std::runtime_error (("no parameter " + id).toStdString());
+            return *p;
+        }
+
+        // A value the parameter holds as it is, without snapping it to its step.
+        bool holdsExactly (juce::RangedAudioParameter& p, double value)
+        {
+            const double held = p.convertFrom0to1 (p.convertTo0to1 ((float) value));
+            return std::abs (held - value) <= 1.0e-4 * std::max (1.0, std::abs (value));
+        }
+    };
+
+    struct Written { const char* id; double value; const char* text; };
+
+    // Every way a value is written, with the edges that decide between ways.
+    const Written kWritten[] = {
+        { "heat", 37, "37%" }, { "heat", 37.6, "37%" }, { "morph", 100, "100%" }, { "leadTone", -50, "-50%" },
+        { "leadTone", 50, "50%" }, { "dlyFeedback", 110, "110%" }, { "modDepth4", 0, "0%" }, { "smoothing", 100, "100%" },
+        { "heat", nan, "0%" },
+        { "relayCrossfade", 100, "100 %" },
+        { "dynamics", 0, "Off" }, { "dynamics", 0.9, "Off" }, { "dynamics", -0.9, "Off" }, { "dynamics", 35, "+35%" },
+        { "dynamics", -12, "-12%" },
+        { "crsBits", 8, "8" }, { "scrubScale", 50, "50" },
+        { "dlyTime", 375, "375 ms" }, { "dynRelease", 80, "80 ms" }, { "psDelay", 79.99999, "80 ms" }, { "granSize", 500, "500 ms" },
+        { "fxHiCut", 8000, "8000 Hz" }, { "fxHiCut", 7999.9995, "8000 Hz" }, { "fxHiCut", 7999.3, "7999 Hz" },
+        { "fxLowCut", 20, "20 Hz" }, { "lphLow", 699.9, "699 Hz" }, { "crsRate", 6000, "6000 Hz" },
+        { "vocAttack", 5, "5.0 ms" }, { "probHold", 5, "5.0 ms" },
+        { "hfEmphasis", -3.5, "-3.5 dB" }, { "hfEmphasis", -12, "-12.0 dB" }, { "outputVolDb", -3.46, "-3.5 dB" },
+        { "outputVolDb", 6, "6.0 dB" }, { "outputVolDb", -0.04, "0.0 dB" },
+        { "clipCeilingDb", -0.3, "-0.3 dBFS" },
+        { "fsLFORate", 2.5, "2.5 Hz" }, { "granPitch", 7, "7.0 st" },
+        { "bpfRate1", 0, "parked" }, { "bpfRate2", 0.15, "0.15 Hz" },
+        { "modRate", 0.125, "0.125 Hz" }, { "modRate", 0.199, "0.199 Hz" }, { "modRate", 0.2, "0.20 Hz" },
+        { "modRate4", 0.5, "0.50 Hz" }, { "modRate12", 20, "20.00 Hz" },
+        { "mathDelay", 0, "Off" }, { "mathDelay", 0.004, "0.00 ms" }, { "mathDelay", 12.5, "12.50 ms" },
+        { "amLFORate", 0.1, "0.1 Hz" }, { "amLFORate", 99.96, "100.0 Hz" }, { "amLFORate", 100, "100 Hz" },
+        { "amLFORate", 250.7, "250 Hz" },
+        { "resolution", 0, "1" }, { "resolution", 7, "128" }, { "resolution", 12, "4096" },
+        { "biChunk", 0, "1 bins" }, { "biChunk", 3, "8 bins" },
+        { "rsnPitch", 24, "C1" }, { "rsnPitch", 45, "A2" }, { "rsnPitch", 60, "C4" }, { "rsnPitch", 70, "A#4" },
+        { "rsnPitch", 96, "C7" },
+        { "hlxPitch", 12, "+12 st per repeat" }, { "hlxPitch", 0, "0 st per repeat" }, { "hlxPitch", -7, "-7 st per repeat" },
+        { "relayPulse", 0, "1 2" }, { "relayPulse", 5, "1 1 2 1 2" }, { "relayPulse", 114.5, "1 2 2" },
+        { "relayPulse", 115.4, "1 2 1 2 2" }, { "relayPulse", 115.5, "Random" }, { "relayPulse", 115.6, "Random" },
+        { "relayPulse", 116, "Random" },
+        { "mode", 0, "Soft" }, { "mode", 17, "Phase Swap" }, { "mode", 27, "Cloud" }, { "mode", 40, "Cloud" },
+        { "modsEnabled", 1, "On" }, { "seqEnabled4", 0, "Off" }, { "modSync", 1, "Sync" }, { "modSync12", 0, "Free" },
+    };
+
+    struct Line { const char* id; const char* caption; double value; const char* line; };
+
+    // Info lines of the eight global dials and of the mode dials whose lines differ from the plain form.
+    const Line kLines[] = {
+        { "fxLowCut", "Low Cut", 20, "Low Cut: 20 Hz" }, { "heat", "Tube", 37.6, "Tube: 37%" },
+        { "fxHiCut", "High Cut", 7999.9995, "High Cut: 8000 Hz" }, { "dynamics", "Dynamics", 0.9, "Dynamics: Off" },
+        { "dynamics", "Dynamics", 35, "Dynamics: +35%" }, { "dynamics", "Dynamics", -12, "Dynamics: -12%" },
+        { "dynRelease", "Release", 80, "Release: 80 ms" }, { "outputVolDb", "Output Volume", -3.46, "Output Volume: -3.5 dB" },
+        { "clipCeilingDb", "Clip Ceiling", -0.3, "Clip Ceiling: -0.3 dBFS" }, { "morph", "Mix", 100, "Mix: 100%" },
+        { "bpfRate1", "Rate 1", 0, "Rate 1: parked" }, { "bpfRate1", "Rate 1", 0.15, "Rate 1: 0.15 Hz" },
+        { "lphLow", "Low", 699.9, "Low: 699 Hz" },
+        { "relayPulse", "Pulse", 5, "Pulse" }, { "relayPulse", "Pulse", 115.4, "Pulse" },
+        { "relayPulse", "Pulse", 115.6, "Pulse: Random" }, { "relayPulse", "Pulse", 116, "Pulse: Random" },
+        { "resolution", "Resolution", 7, "Resolution: 128" }, { "biChunk", "Chunk", 0, "Chunk: 1 bins" },
+        { "rsnPitch", "Pitch", 45, "Pitch: A2" }, { "hlxPitch", "Pitch", 12, "Pitch: +12 st per repeat" },
+        { "mathDelay", "Delay", 0, "Delay: Off" }, { "amLFORate", "Carrier", 99.96, "Carrier: 100.0 Hz" },
+        { "relayCrossfade", "Crossfade", 100, "Crossfade: 100 %" }, { "crsBits", "Bits", 8, "Bits: 8" },
+        { "vocAttack", "Attack", 5, "Attack: 5.0 ms" }, { "granPitch", "Pitch", 7, "Pitch: 7.0 st" },
+    };
+
+    struct Typed { const char* id; const char* text; std::optional<double> value; };
+
+    const Typed kTyped[] = {
+        { "fxHiCut", "8000 Hz", 8000 }, { "fxHiCut", "8000", 8000 }, { "fxHiCut", "8.00 kHz", 8000 },
+        { "fxHiCut", "8 kHz", 8000 }, { "fxHiCut", "8k", 8000 }, { "fxHiCut", "  8000 hz ", 8000 },
+        { "fxHiCut", "8000 ms", std::nullopt },
+        { "dlyTime", "250", 250 }, { "dlyTime", "250 ms", 250 }, { "dlyTime", "0.25 s", 250 }, { "dlyTime", "250 Hz", std::nullopt },
+        { "heat", "37%", 37 }, { "heat", "37 %", 37 }, { "heat", "37", 37 }, { "heat", "+37", 37 },
+        { "heat", "abc", std::nullopt }, { "heat", "", std::nullopt }, { "heat", "%", std::nullopt },
+        { "heat", "nan", std::nullopt }, { "heat", "inf", std::nullopt }, { "heat", "-", std::nullopt },
+        { "dynamics", "Off", 0 }, { "dynamics", "+35%", 35 }, { "dynamics", "-12%", -12 }, { "dynamics", "35", 35 },
+        { "outputVolDb", "-3.5 dB", -3.5 }, { "outputVolDb", "-3.5", -3.5 }, { "clipCeilingDb", "-0.3 dBFS", -0.3 },
+        { "clipCeilingDb", "-0.3 dB", -0.3 },
+        { "granPitch", "7.0 st", 7 }, { "granPitch", "7 semitones", 7 }, { "hlxPitch", "+12 st per repeat", 12 },
+        { "hlxPitch", "-7", -7 }, { "hlxPitch", "12 st", 12 },
+        { "bpfRate1", "parked", 0 }, { "bpfRate1", "0.15 Hz", 0.15 }, { "bpfRate1", "0.15", 0.15 },
+        { "modRate", "0.125 Hz", 0.125 }, { "modRate", "2", 2 },
+        { "mathDelay", "Off", 0 }, { "mathDelay", "12.50 ms", 12.5 },
+        { "amLFORate", "100.0 Hz", 100 }, { "amLFORate", "1.5 kHz", 1500 },
+        { "resolution", "128", 7 }, { "resolution", "1", 0 }, { "resolution", "4096", 12 }, { "resolution", "100", 7 },
+        { "resolution", "0", std::nullopt },
+        { "biChunk", "8 bins", 3 }, { "biChunk", "8", 3 },
+        { "rsnPitch", "A2", 45 }, { "rsnPitch", "C4", 60 }, { "rsnPitch", "c#4", 61 }, { "rsnPitch", "Db4", 61 },
+        { "rsnPitch", "Bb2", 46 }, { "rsnPitch", "C-1", 0 }, { "rsnPitch", "45", 45 }, { "rsnPitch", "H2", std::nullopt },
+        { "rsnPitch", "C", std::nullopt },
+        { "relayPulse", "Random", 116 }, { "relayPulse", "random", 116 }, { "relayPulse", "1 2", 0 },
+        { "relayPulse", "1 1 2 1 2", 5 }, { "relayPulse", "5", 5 }, { "relayPulse", "12", 12 },
+        { "relayPulse", "1 2 9", std::nullopt },
+        { "mode", "Cloud", 27 }, { "mode", "hail", 26 },
+        { "modsEnabled", "On", 1 }, { "modsEnabled", "off", 0 }, { "modsEnabled", "yes", 1 },
+        { "modSync", "Sync", 1 }, { "modSync", "free", 0 }, { "modSync4", "maybe", std::nullopt },
+    };
+}
+
+TEST_F (ParameterTextTest, WritesEveryKindOfValue)
+{
+    for (const auto& row : kWritten)
+    {
+        SCOPED_TRACE (juce::String (row.id) + " at " + juce::String (row.value));
+        EXPECT_EQ (ParameterText::valueText (row.id, row.value), row.text);
+
+        // The host reads the same text wherever the parameter can hold the value.
+        auto& p = param (row.id);
+        if (holdsExactly (p, row.value))
+        {
+            EXPECT_EQ (p.getText (p.convertTo0to1 ((float) row.value), 0), row.text);
+            p.setValueNotifyingHost (p.convertTo0to1 ((float) row.value));
+            EXPECT_EQ (p.getCurrentValueAsText(), row.text);
+        }
+    }
+}
+
+TEST_F (ParameterTextTest, DialLinesJoinCaptionAndText)
+{
+    for (const auto& row : kLines)
+        EXPECT_EQ (ParameterText::dialLine (row.id, row.caption, row.value), row.line) << row.id << " " << row.value;
+}
+
+TEST_F (ParameterTextTest, ReadsTypedTextsAndPlainNumbers)
+{
+    for (const auto& row : kTyped)
+    {
+        SCOPED_TRACE (juce::String (row.id) + " \"" + row.text + "\"");
+        const auto value = ParameterText::valueForText (row.id, row.text);
+        ASSERT_EQ (value.has_value(), row.value.has_value());
+        if (value)
+        {
+            EXPECT_NEAR (*value, *row.value, 1.0e-9);
+        }
+
+        // A host's typed text lands on that value; one it cannot read lands on the default.
+        auto& p = param (row.id);
+        const float expected = row.value ? p.convertTo0to1 ((float) *row.value) : p.getDefaultValue();
+        EXPECT_FLOAT_EQ (p.getValueForText (row.text), expected);
+    }
+}
+
+TEST_F (ParameterTextTest, ChoicesReadTheirOwnTextsInAnyCase)
+{
+    struct Case { const char* id; const char* text; int index; };
+    for (const auto& c : { Case { "seqBars", "4", 3 }, Case { "seqBars7", " 12 ", 7 }, Case { "seqDiv", "8", 7 },
+                           Case { "smoothShape", "curved", 1 }, Case { "direction", "2 > 1", 1 },
+                           Case { "mode", "Unused 40", 39 }, Case { "mode", "phase swap", 17 },
+                           Case { "smoothShape", "nonsense", 0 }, Case { "seqBars", "7", 0 } })
+    {
+        auto& p = param (c.id);
+        EXPECT_FLOAT_EQ (p.getValueForText (c.text), p.convertTo0to1 ((float) c.index)) << c.id << " " << c.text;
+    }
+    // A placeholder entry reads as the mode every reader plays for it.
+    auto& mode = param ("mode");
+    EXPECT_EQ (mode.getText (mode.convertTo0to1 (63.0f), 0), "Cloud");
+    EXPECT_EQ (param ("seqBars").getText (1.0f, 0), "16");
+}
+
+TEST_F (ParameterTextTest, HostTextsKeepToTheLengthAsked)
+{
+    auto& helix = param ("hlxPitch");
+    EXPECT_EQ (helix.getText (1.0f, 6), "+24 st");
+    EXPECT_EQ (helix.getText (1.0f, 0), "+24 st per repeat");
+}
+
+TEST_F (ParameterTextTest, EveryParameterReadsBackItsOwnText)
+{
+    for (auto* hosted : host.getParameters())
+    {
+        auto& p = *dynamic_cast<juce::RangedAudioParameter*> (hosted);
+        const bool namedChoice = dynamic_cast<juce::AudioParameterChoice*> (&p) != nullptr && p.paramID != "mode";
+        for (float position : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
+        {
+            SCOPED_TRACE (p.paramID + " at " + juce::String (position));
+            const auto text = p.getText (position, 0);
+            EXPECT_EQ (p.getText (p.getValueForText (text), 0), text);
+            // The host and the formatter give the same text (named choices read their own texts).
+            if (! namedChoice)
+            {
+                EXPECT_EQ (ParameterText::valueText (p.paramID, p.convertFrom0to1 (position)), text);
+            }
+        }
+    }
+}
+
+TEST (PulseText, FollowsThePatternTheEnginePlays)
+{
+    KorvaneAudioProcessor processor;
+    auto* pulse = processor.apvts.getRawParameterValue (ParamIDs::relayPulse);
+    // Values between steps reach the engine through modulation; halves go to the even neighbour.
+    for (float value : { 0.0f, 0.5f, 1.5f, 5.0f, 114.5f, 115.4f, 115.5f, 115.6f, 116.0f })
+    {
+        pulse->store (value);
+        const auto relay = processor.readBlendParams().relay;
+        const auto expected = relay.random ? juce::String ("Random")
+                                           : juce::String (relayPatterns()[(size_t) relay.pattern].display);
+        EXPECT_EQ (ParameterText::valueText (ParamIDs::relayPulse, value), expected) << value;
+    }
+    EXPECT_EQ (relayPatternIndexFor (std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ (relayPatternIndexFor (1.0e30f), relayPatternCount() + 1);
+}
