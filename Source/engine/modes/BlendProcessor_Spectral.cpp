@@ -57,11 +57,17 @@ namespace
 void SpectralGateBank::reserve (int numChannels, double)
 {
     stft.reserve (numChannels, StftBank::kRingLength);
+    stale.setStale();
 }
 
 void SpectralGateBank::reset()
 {
     stft.reset();
+}
+
+void SpectralGateBank::markStale()
+{
+    stale.markStale ([this] { reset(); });
 }
 
 void SpectralGateBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts)
@@ -71,6 +77,7 @@ void SpectralGateBank::prepareIfNeeded (int order, int numChannels, double sampl
 
 void SpectralGateBank::run (int c, const float* a, const float* b, float* out, int n, const SpectralGateParams& p)
 {
+    stale.runStarting ([this] { reset(); });
     if (! stft.canRun (c) || n <= 0)
         return;
 
@@ -118,11 +125,17 @@ void SpectralGateBank::processFrame (StftBank::Channel& s, float threshold, floa
 void PhaseSwapBank::reserve (int numChannels, double sampleRate)
 {
     stft.reserve (numChannels, phaseSwapKeyLength (sampleRate));
+    stale.setStale();
 }
 
 void PhaseSwapBank::reset()
 {
     stft.reset();
+}
+
+void PhaseSwapBank::markStale()
+{
+    stale.markStale ([this] { reset(); });
 }
 
 void PhaseSwapBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts)
@@ -132,6 +145,7 @@ void PhaseSwapBank::prepareIfNeeded (int order, int numChannels, double sampleRa
 
 void PhaseSwapBank::run (int c, const float* a, const float* b, float* out, int n, const PhaseSwapParams& p)
 {
+    stale.runStarting ([this] { reset(); });
     if (! stft.canRun (c) || n <= 0)
         return;
 

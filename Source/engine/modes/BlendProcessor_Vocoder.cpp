@@ -58,6 +58,7 @@ void VocoderFFTBank::reserve (int numChannels, double)
     for (auto& e : bandEnvelopes)
         if (e.size() != (size_t) StftBank::kRingLength / 2 + 1)
             e.assign ((size_t) StftBank::kRingLength / 2 + 1, 0.0f);
+    stale.setStale();
 }
 
 void VocoderFFTBank::reset()
@@ -65,6 +66,11 @@ void VocoderFFTBank::reset()
     stft.reset();
     for (auto& e : bandEnvelopes)
         std::fill (e.begin(), e.end(), 0.0f);
+}
+
+void VocoderFFTBank::markStale()
+{
+    stale.markStale ([this] { reset(); });
 }
 
 void VocoderFFTBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& p, const FftBank& ffts)
@@ -103,6 +109,7 @@ void VocoderFFTBank::remapEnvelopes (int oldHalf) noexcept
 
 void VocoderFFTBank::run (int c, const float* a, const float* b, float* out, int n)
 {
+    stale.runStarting ([this] { reset(); });
     if (! stft.canRun (c) || n <= 0)
         return;
 
@@ -156,6 +163,7 @@ void DistortedVocoderBank::prepare (int numChannels, double newRate, int)
     resolution = -1;
     bandCount = channelCount = 0;
     sampleRate = 0.0;
+    stale.setStale();
 }
 
 void DistortedVocoderBank::buildVocoderBandTable (double rate)
@@ -190,6 +198,11 @@ void DistortedVocoderBank::reset()
 {
     for (auto& s : channels)
         clearChannel (s);
+}
+
+void DistortedVocoderBank::markStale()
+{
+    stale.markStale ([this] { reset(); });
 }
 
 void DistortedVocoderBank::clearFilters (ChannelState& s) noexcept
@@ -295,6 +308,7 @@ void DistortedVocoderBank::prepareIfNeeded (int newResolution, int numChannels, 
 
 void DistortedVocoderBank::run (int c, const float* a, const float* b, float* out, int n, const VocoderParams& p)
 {
+    stale.runStarting ([this] { reset(); });
     if (resolution < 0 || c < 0 || c >= channelCount || n <= 0)
         return;
 
