@@ -219,9 +219,9 @@ void BlendProcessor::prepare (int numChannels, int maxBlockSize, double sampleRa
     reserveSTFTStorage (numChannels, sampleRate);
 
     distortedVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder);
-    fftVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder, ffts);
-    spectralGate.prepareIfNeeded (params.spectralGate.resolution, numChannels, sampleRate, ffts);
-    phaseSwap.prepareIfNeeded (params.phaseSwap.resolution, numChannels, sampleRate, ffts);
+    fftVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder, ffts, params.reportedLatency);
+    spectralGate.prepareIfNeeded (params.spectralGate.resolution, numChannels, sampleRate, ffts, params.reportedLatency);
+    phaseSwap.prepareIfNeeded (params.phaseSwap.resolution, numChannels, sampleRate, ffts, params.reportedLatency);
 }
 
 void BlendProcessor::reserveSTFTStorage (int numChannels, double sampleRate)
@@ -294,15 +294,15 @@ void BlendProcessor::prepareSpectralBankForCall (BlendMode mode, int numChannels
             break;
         case BlendMode::VocoderFFT:
             fftVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, activeOf (fftVocoder, fftVocoder.activeOrder()), 3, 12, numSamples),
-                                        numChannels, sampleRate, params.vocoder, ffts);
+                                        numChannels, sampleRate, params.vocoder, ffts, params.reportedLatency);
             break;
         case BlendMode::SpectralGate:
             spectralGate.prepareIfNeeded (resolveResolutionOrder (params.spectralGate.resolution, activeOf (spectralGate, spectralGate.activeOrder()), 3, 12, numSamples),
-                                          numChannels, sampleRate, ffts);
+                                          numChannels, sampleRate, ffts, params.reportedLatency);
             break;
         case BlendMode::PhaseSwap:
             phaseSwap.prepareIfNeeded (resolveResolutionOrder (params.phaseSwap.resolution, activeOf (phaseSwap, phaseSwap.activeOrder()), 3, 12, numSamples),
-                                       numChannels, sampleRate, ffts);
+                                       numChannels, sampleRate, ffts, params.reportedLatency);
             break;
         default:
             break;

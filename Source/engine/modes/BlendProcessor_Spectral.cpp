@@ -70,9 +70,9 @@ void SpectralGateBank::markStale()
     stale.markStale ([this] { reset(); });
 }
 
-void SpectralGateBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts)
+void SpectralGateBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts, int latency)
 {
-    stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, ffts);
+    stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, latency, ffts);
 }
 
 void SpectralGateBank::run (int c, const float* a, const float* b, float* out, int n, const SpectralGateParams& p)
@@ -138,9 +138,9 @@ void PhaseSwapBank::markStale()
     stale.markStale ([this] { reset(); });
 }
 
-void PhaseSwapBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts)
+void PhaseSwapBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts, int latency)
 {
-    stft.prepareIfNeeded (order, numChannels, sampleRate, phaseSwapKeyLength (sampleRate), ffts);
+    stft.prepareIfNeeded (order, numChannels, sampleRate, phaseSwapKeyLength (sampleRate), latency, ffts);
 }
 
 void PhaseSwapBank::run (int c, const float* a, const float* b, float* out, int n, const PhaseSwapParams& p)

@@ -16,7 +16,8 @@ public:
     void reset();
     void markStale();
     bool isStale() const noexcept { return stale.isStale(); }
-    void prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts);
+    // latency: the output lag asked for; one frame when shorter.
+    void prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts, int latency = 0);
     void run (int channel, const float* a, const float* b, float* out, int numSamples, const SpectralGateParams& params);
     int activeOrder() const noexcept { return stft.activeOrder(); }
 
@@ -34,7 +35,8 @@ public:
     void reset();
     void markStale();
     bool isStale() const noexcept { return stale.isStale(); }
-    void prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts);
+    // latency: the output lag asked for; one frame when shorter.
+    void prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts, int latency = 0);
     void run (int channel, const float* a, const float* b, float* out, int numSamples, const PhaseSwapParams& params);
     int activeOrder() const noexcept { return stft.activeOrder(); }
 

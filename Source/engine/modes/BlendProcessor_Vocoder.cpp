@@ -73,10 +73,11 @@ void VocoderFFTBank::markStale()
     stale.markStale ([this] { reset(); });
 }
 
-void VocoderFFTBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& p, const FftBank& ffts)
+void VocoderFFTBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& p, const FftBank& ffts,
+                                      int latency)
 {
     const int oldHalf = stft.halfSize();
-    const auto change = stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, ffts);
+    const auto change = stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, latency, ffts);
     if (change == StftBank::Change::cleared)
         for (auto& e : bandEnvelopes)
             std::fill (e.begin(), e.end(), 0.0f);

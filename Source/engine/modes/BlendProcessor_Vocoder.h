@@ -35,7 +35,9 @@ public:
     void reset();
     void markStale();
     bool isStale() const noexcept { return stale.isStale(); }
-    void prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& params, const FftBank& ffts);
+    // latency: the output lag asked for; one frame when shorter.
+    void prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& params, const FftBank& ffts,
+                          int latency = 0);
     void run (int channel, const float* a, const float* b, float* out, int numSamples);
     int activeOrder() const noexcept { return stft.activeOrder(); }
 
