@@ -10,6 +10,7 @@
 #include "engine/BlendProcessor.h"
 #include "processor/RawParameterTable.h"
 #include "processor/LatencyDelay.h"
+#include "processor/LatencyReporter.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PresetManager.h"
 #include "processor/StepModulators.h"
@@ -90,6 +91,10 @@ public:
     juce::var capturePresetState() const;
     void applyPresetState (const juce::var& state);
 
+    // For the mode menu: selects a row of the mode registry as one complete gesture, and tells the
+    // host the new latency at once. An index outside the registry changes nothing.
+    void selectMode (int registryIndex);
+
     // Read and written by other subsystems.
     std::function<void (const juce::String&)> onStatusMessage;
     // Told after host state or a preset was applied; always called on the message thread.
@@ -127,13 +132,15 @@ private:
     void processBlockPlugin (juce::AudioBuffer<float>& buffer);
     void finishBlock (juce::AudioBuffer<float>& output) noexcept;
     juce::AudioBuffer<float> inputView (juce::AudioBuffer<float>& buffer);
-    void feedBypassDelay (const juce::AudioBuffer<float>& input);
+    void feedInputDelay (const juce::AudioBuffer<float>& input);
+    juce::AudioBuffer<float> alignedDry (const juce::AudioBuffer<float>& inputChunk, int latency) noexcept;
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                                 const ModulatorClock& clock, double tempo);
-    bool needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept;
-    void reportLatency (BlendMode mode);
+                                 const ModulatorClock& clock, double tempo, int latency);
+    int chunkLength (BlendMode mode, const ModulatorClock& clock) const noexcept;
+    int latencyForSettings() const noexcept;
     int maximumLatencySamples() const noexcept;
     float highestReachable (const char* id) const noexcept;
+    float modulatedReach (const char* id, float value) const noexcept;
 
     // Seams for work that builds on this road.
     ModulatorClock advanceModulatorClock (int numSamples) noexcept;
@@ -178,14 +185,18 @@ private:
     StepStore steps;
     StepModulation::OverrideSlots modOverrides {};
     StepModulators modulators { apvts, steps, { modPhase, liveModValue, liveModActive } };
-    int lastReportedLatency = 0;
+    int preparedBlockSize = 0;
     juce::String hostTrackName;
     mutable juce::SpinLock trackNameLock;
     bool tourPrimed = false;
     float tourEnvelope = 0.0f, tourGain = 1.0f, tourLimiter = 1.0f;
 
-    // Host bypass: the input delayed by the reported latency, so a bypassed track stays in time.
-    LatencyDelay bypassDelay;
+    // The input delayed by the latency the host was told: the dry reference of the mix, so dry and
+    // wet stay in step at every Mix, and the output of the host's bypass, so a bypassed track stays in time.
+    LatencyDelay inputDelay;
+    juce::AudioBuffer<float> dryScratch;
+
+    LatencyReporter latencyReporter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KorvaneAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)

@@ -271,6 +271,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
+    const LatencyReporter::Hold latencyHold (latencyReporter);
 
     // The saved root's name is not checked; the tree keeps the parameter tree's own type.
     juce::ValueTree tree (apvts.state.getType());
@@ -361,6 +362,7 @@ void KorvaneAudioProcessor::applyPresetState (const juce::var& state)
     auto* preset = state.getDynamicObject();
     if (preset == nullptr)
         return;
+    const LatencyReporter::Hold latencyHold (latencyReporter);
 
     if (auto* modeParameter = apvts.getParameter (ParamIDs::mode))
     {
