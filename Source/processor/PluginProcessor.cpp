@@ -203,6 +203,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     preparedBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
     const int channels = std::max (getTotalNumOutputChannels(), 1);
     blendProcessor.prepare (channels, preparedBlockSize, sampleRate, readBlendParams());
+    wholeSettings = readChunkSettings();
     inputDelay.prepare (channels, maximumLatencySamples());
     dryScratch.setSize (channels, preparedBlockSize);
     // Many hosts read the latency only when they activate the plug-in, before its first block.
@@ -321,8 +322,9 @@ void KorvaneAudioProcessor::processBlockPlugin (juce::AudioBuffer<float>& buffer
         return;
     }
 
+    const auto generation = settingsGeneration.load();
     const auto clock = advanceModulatorClock (buffer.getNumSamples());
-    processModulatedChunks (mode, input, output, clock, clock.tempo, latencyForSettings());
+    processModulatedChunks (mode, input, output, clock, generation);
 }
 
 void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -389,7 +391,7 @@ bool KorvaneAudioProcessor::resolutionChangePending (BlendMode mode) const noexc
 
 void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input,
                                                     juce::AudioBuffer<float>& output, const ModulatorClock& clock,
-                                                    double tempo, int latency)
+                                                    std::uint32_t generation)
 {
     const int n = output.getNumSamples();
     if (n < 1)
@@ -402,21 +404,54 @@ void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::
     for (int offset = 0; offset < n; offset += longest)
     {
         const int length = std::min (longest, n - offset);
-        modulators.refreshOverrides (clock, offset, modOverrides);
-
-        auto params = readBlendParams();
-        params.mixModulator = clock.mix;
+        const auto& settings = settingsForChunk (clock, offset, generation);
+        auto params = settings.params;
         params.mixModulator.phase = clock.mix.phase + clock.mix.phaseIncrement * offset;
-        params.lead.tempo = tempo;
-        params.reportedLatency = latency;
+        params.mixModulator.phaseIncrement = clock.mix.phaseIncrement;
+        params.lead.tempo = clock.tempo;
 
         const juce::AudioBuffer<float> inputChunk (sources, input.getNumChannels(), offset, length);
-        const auto dryChunk = alignedDry (inputChunk, latency);
+        const auto dryChunk = alignedDry (inputChunk, settings.latency);
         juce::AudioBuffer<float> outputChunk (output.getArrayOfWritePointers(), output.getNumChannels(), offset, length);
-        blendProcessor.processRealtime (mode, inputChunk, inputChunk, dryChunk, outputChunk, engineSampleRate, params);
+        blendProcessor.processRealtime (settings.mode, inputChunk, inputChunk, dryChunk, outputChunk, engineSampleRate, params);
     }
 
     modulators.publishOverrides (modOverrides);
+}
+
+// The settings of one chunk, read as a whole. While a preset or host state is being applied (the
+// generation is odd, or moved since the block began) the chunk keeps the last settings read whole,
+// so the engine never runs a mixture of two sounds.
+const KorvaneAudioProcessor::ChunkSettings& KorvaneAudioProcessor::settingsForChunk (const ModulatorClock& clock, int offset,
+                                                                                 std::uint32_t generation) noexcept
+{
+    if (generation % 2 != 0)
+        return wholeSettings;
+
+    modulators.refreshOverrides (clock, offset, modOverrides);
+    auto read = readChunkSettings();
+    read.params.mixModulator = clock.mix;
+    if (settingsGeneration.load() == generation)
+        wholeSettings = read;
+    return wholeSettings;
+}
+
+KorvaneAudioProcessor::ChunkSettings KorvaneAudioProcessor::readChunkSettings() const noexcept
+{
+    ChunkSettings settings { currentBlendMode(), latencyForSettings(), readBlendParams() };
+    settings.params.reportedLatency = settings.latency;
+    return settings;
+}
+
+KorvaneAudioProcessor::SettingsBatch::SettingsBatch (KorvaneAudioProcessor& p)
+    : processor (p), latencyHold (p.latencyReporter)
+{
+    ++processor.settingsGeneration;
+}
+
+KorvaneAudioProcessor::SettingsBatch::~SettingsBatch()
+{
+    ++processor.settingsGeneration;
 }
 
 //==============================================================================

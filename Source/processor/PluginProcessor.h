@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 #include "engine/BlendParams.h"
 #include "engine/BlendProcessor.h"
@@ -134,8 +135,33 @@ private:
     juce::AudioBuffer<float> inputView (juce::AudioBuffer<float>& buffer);
     void feedInputDelay (const juce::AudioBuffer<float>& input);
     juce::AudioBuffer<float> alignedDry (const juce::AudioBuffer<float>& inputChunk, int latency) noexcept;
+    // What the engine runs a chunk with, read as one.
+    struct ChunkSettings
+    {
+        BlendMode mode = BlendMode::None;
+        int latency = 0;
+        BlendParams params;
+    };
+
+    // Raised while a preset or host state sets its parameters one by one: the audio thread keeps
+    // the settings it last read whole, and the host hears of one latency, where the batch ends.
+    class SettingsBatch
+    {
+    public:
+        explicit SettingsBatch (KorvaneAudioProcessor& processor);
+        ~SettingsBatch();
+        SettingsBatch (const SettingsBatch&) = delete;
+        SettingsBatch& operator= (const SettingsBatch&) = delete;
+
+    private:
+        KorvaneAudioProcessor& processor;
+        const LatencyReporter::Hold latencyHold;
+    };
+
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                                 const ModulatorClock& clock, double tempo, int latency);
+                                 const ModulatorClock& clock, std::uint32_t generation);
+    const ChunkSettings& settingsForChunk (const ModulatorClock& clock, int offset, std::uint32_t generation) noexcept;
+    ChunkSettings readChunkSettings() const noexcept;
     int chunkLength (BlendMode mode, const ModulatorClock& clock) const noexcept;
     int latencyForSettings() const noexcept;
     int maximumLatencySamples() const noexcept;
@@ -197,6 +223,9 @@ private:
     juce::AudioBuffer<float> dryScratch;
 
     LatencyReporter latencyReporter;
+    // Odd while a settings batch runs; moves by two with each batch.
+    std::atomic<std::uint32_t> settingsGeneration { 0 };
+    ChunkSettings wholeSettings;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KorvaneAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneAudioProcessor)

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 
 #include <clocale>
+#include <set>
 
 using statetest::StateFixture;
 
@@ -95,6 +96,34 @@ TEST_F (PresetState, EmptyObjectGivesTheDefaultSoundButKeepsDirection)
         for (int s = 0; s < KorvaneAudioProcessor::kNumSteps; ++s)
             EXPECT_EQ (processor.getStepValue (m, s), 0.0f);
     EXPECT_EQ (notices, 1);
+}
+
+// The host (and any block rendered meanwhile) sees each parameter move at most once, straight to
+// the value the preset ends with: never through its default.
+TEST_F (PresetState, ApplyingSetsEachParameterOnceToItsFinalValue)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> changes;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.emplace_back (index, value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+    for (const auto& [from, to] : { std::pair { 26, 27 }, std::pair { 0, 37 }, std::pair { 37, 0 }, std::pair { 18, 19 } })
+    {
+        processor.presetManager.applyByIndex (from);
+        Recorder recorder;
+        processor.addListener (&recorder);
+        processor.presetManager.applyByIndex (to);
+        processor.removeListener (&recorder);
+
+        std::set<int> seen;
+        for (const auto& [index, value] : recorder.changes)
+        {
+            EXPECT_TRUE (seen.insert (index).second) << from << " to " << to << ": parameter " << index << " set twice";
+            EXPECT_FLOAT_EQ (value, processor.getParameters()[index]->getValue()) << from << " to " << to << ": parameter " << index;
+        }
+        EXPECT_FALSE (recorder.changes.empty());
+    }
 }
 
 TEST_F (PresetState, ValuesThatAreNoObjectChangeNothing)
