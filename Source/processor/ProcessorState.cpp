@@ -4,8 +4,10 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/DialSlots.h"
+#include "processor/StoredText.h"
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -161,9 +163,16 @@ namespace
     {
         if (! saved.isValid())
             return;
+        // The step store keeps -1..1 and reads a non-finite value as 0; a finite value is limited
+        // before it is narrowed, so no double overflows a float.
         for (int m = 0; m < KorvaneAudioProcessor::kNumModulators; ++m)
+        {
             for (int s = 0; s < KorvaneAudioProcessor::kNumSteps; ++s)
-                processor.setStepValue (m, s, (float) (double) saved.getProperty (stepPropertyName (m, s), 0.0));
+            {
+                const auto value = (double) saved.getProperty (stepPropertyName (m, s), 0.0);
+                processor.setStepValue (m, s, std::isfinite (value) ? (float) juce::jlimit (-1.0, 1.0, value) : 0.0f);
+            }
+        }
     }
 
     // Reads one preference: a missing or non-finite value keeps the current one.
@@ -212,7 +221,9 @@ namespace
     }
 
     // The parameter tree would give a parameter without an entry its default, and a value that is
-    // not a finite number would make it NaN: both get an entry holding the current value instead.
+    // not a finite number would make it NaN: both get an entry holding the current value instead. A
+    // number past the parameter's range is brought to it here, as the parameter would, before the
+    // tree narrows it to a float (which a number past a float's range would overflow).
     void keepCurrentValuesWhereUnusable (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
     {
         for (auto* parameter : apvts.processor.getParameters())
@@ -223,8 +234,14 @@ namespace
             const auto& id = ranged->getParameterID();
             auto entry = tree.getChildWithProperty (idKey, id);
             double number = 0.0;
-            if (entry.isValid() && (! entry.hasProperty (valueKey) || finiteNumber (entry.getProperty (valueKey), number)))
+            if (entry.isValid() && ! entry.hasProperty (valueKey))
                 continue;
+            if (entry.isValid() && finiteNumber (entry.getProperty (valueKey), number))
+            {
+                const auto& range = ranged->getNormalisableRange();
+                entry.setProperty (valueKey, juce::jlimit ((double) range.start, (double) range.end, number), nullptr);
+                continue;
+            }
             if (! entry.isValid())
             {
                 entry = juce::ValueTree (paramTag);
@@ -233,6 +250,47 @@ namespace
             }
             entry.setProperty (valueKey, apvts.getRawParameterValue (id)->load(), nullptr);
         }
+    }
+
+    // No attribute given twice (the reader takes the first, the tree the last) and no number the
+    // framework's reader would overflow on, in the element or any below it.
+    bool hasSoundAttributes (const juce::XmlElement& element)
+    {
+        std::set<juce::String> names;
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! names.insert (element.getAttributeName (i)).second || storedText::hasOverlongExponent (element.getAttributeValue (i)))
+                return false;
+        for (auto* child : element.getChildIterator())
+            if (! hasSoundAttributes (*child))
+                return false;
+        return true;
+    }
+
+    // A saved state of ours has our root element; the legacy states the upgrade reads may have
+    // another, but hold parameters of ours. Anything else is no state of ours, and changes nothing.
+    bool isOurState (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& apvts)
+    {
+        if (! hasSoundAttributes (xml))
+            return false;
+        if (xml.hasTagName (apvts.state.getType().toString()))
+            return true;
+        for (auto* child : xml.getChildWithTagNameIterator (paramTag.toString()))
+        {
+            const auto id = child->getStringAttribute (idKey);
+            if (id == "warmth" || apvts.getParameter (id) != nullptr)
+                return true;
+        }
+        return false;
+    }
+
+    // The state a host block holds, or nothing when it is not a whole, sound state of ours.
+    std::unique_ptr<juce::XmlElement> savedState (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& apvts)
+    {
+        const auto text = storedText::hostStateXml (data, sizeInBytes);
+        if (! text)
+            return {};
+        auto xml = juce::parseXML (*text);
+        return xml != nullptr && isOurState (*xml, apvts) ? std::move (xml) : nullptr;
     }
 
     void removeChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
@@ -342,12 +400,12 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 {
     if (isStandalone())
         return;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = savedState (data, sizeInBytes, apvts);
     if (xml == nullptr)
         return;
     const SettingsBatch batch (*this);
 
-    // The saved root's name is not checked; the tree keeps the parameter tree's own type.
+    // A legacy root's name is not kept: the tree keeps the parameter tree's own type.
     juce::ValueTree tree (apvts.state.getType());
     tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
