@@ -1,0 +1,13 @@
+#include "FuzzTarget.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzing::sharedProcessor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    fuzzing::readHostState (fuzzing::sharedProcessor(), data, size);
+    return 0;
+}
