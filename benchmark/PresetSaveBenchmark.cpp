@@ -7,7 +7,7 @@
 //
 // Works in a private configuration folder; the user's own presets are never touched.
 
-#include "processor/PluginProcessor.h"
+#include "PresetFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,22 +23,11 @@ namespace
 
     using Clock = std::chrono::steady_clock;
 
-    // A user file of as many presets as the processor's current sound, each with its own id and name.
     void writeUserFile (KorvaneAudioProcessor& processor, int count)
     {
-        juce::Array<juce::var> items;
-        for (int i = 0; i < count; ++i)
-        {
-            auto preset = processor.capturePresetState();
-            preset.getDynamicObject()->setProperty ("id", juce::String::formatted ("%08x", i));
-            preset.getDynamicObject()->setProperty ("name", "Preset " + juce::String (i));
-            items.add (preset);
-        }
-        auto* root = new juce::DynamicObject();
-        root->setProperty ("presets", items);
         const auto file = PresetManager::getUserPresetsFile();
         file.getParentDirectory().createDirectory();
-        file.replaceWithText (juce::JSON::toString (juce::var (root), false, 15));
+        file.replaceWithText (presetfiles::userFileOf (processor, count));
     }
 
     // Seconds of each round of work, sorted; prepare runs untimed before each round.

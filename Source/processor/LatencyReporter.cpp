@@ -45,14 +45,13 @@ void LatencyReporter::parameterChanged (const juce::String&, float)
     reportIfOnMessageThread();
 }
 
-LatencyReporter::Hold::Hold (LatencyReporter& r)
-    : reporter (r)
+void LatencyReporter::holdReports() noexcept
 {
-    ++reporter.holds;
+    ++holds;
 }
 
-LatencyReporter::Hold::~Hold()
+void LatencyReporter::releaseReports()
 {
-    if (--reporter.holds == 0)
-        reporter.reportIfOnMessageThread();
+    if (--holds == 0)
+        reportIfOnMessageThread();
 }

@@ -25,19 +25,10 @@ public:
     // audio thread (prepareToPlay reports too: many hosts read the latency only when they activate).
     void reportNow();
 
-    // Holds reports while a preset or host state sets many parameters one by one, so the host never
-    // hears of a latency that belongs to half of it; the last hold to end reports once.
-    class Hold
-    {
-    public:
-        explicit Hold (LatencyReporter& reporter);
-        ~Hold();
-        Hold (const Hold&) = delete;
-        Hold& operator= (const Hold&) = delete;
-
-    private:
-        LatencyReporter& reporter;
-    };
+    // Held while a preset or host state sets many parameters one by one, so the host never hears
+    // of a latency that belongs to half of it; the last release reports once.
+    void holdReports() noexcept;
+    void releaseReports();
 
 private:
     void timerCallback() override;

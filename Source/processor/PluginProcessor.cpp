@@ -444,14 +444,16 @@ KorvaneAudioProcessor::ChunkSettings KorvaneAudioProcessor::readChunkSettings() 
 }
 
 KorvaneAudioProcessor::SettingsBatch::SettingsBatch (KorvaneAudioProcessor& p)
-    : processor (p), latencyHold (p.latencyReporter)
+    : processor (p)
 {
+    processor.latencyReporter.holdReports();
     ++processor.settingsGeneration;
 }
 
 KorvaneAudioProcessor::SettingsBatch::~SettingsBatch()
 {
     ++processor.settingsGeneration;
+    processor.latencyReporter.releaseReports();
 }
 
 //==============================================================================

@@ -155,7 +155,6 @@ private:
 
     private:
         KorvaneAudioProcessor& processor;
-        const LatencyReporter::Hold latencyHold;
     };
 
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,

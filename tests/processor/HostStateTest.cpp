@@ -29,6 +29,19 @@ namespace
             restore (block);
         }
 
+        // Hands each block to the processor: none may change anything or tell anyone.
+        void expectEachIsRefused (const std::vector<juce::MemoryBlock>& blocks)
+        {
+            const auto before = snapshot();
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                processor.setStateInformation (blocks[i].getData(), (int) blocks[i].getSize());
+                EXPECT_EQ (snapshot(), before) << "block " << i;
+            }
+            EXPECT_FALSE (processor.stateRestored);
+            EXPECT_EQ (notices, 0);
+        }
+
         // Pumps the message loop until the state notice arrived, or gives up after a generous while.
         void pumpUntilNoticed()
         {
@@ -199,7 +212,6 @@ TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
 {
     juce::Random random (7);
     randomise (random);
-    const auto before = snapshot();
     const auto good = save();
 
     std::vector<juce::MemoryBlock> blocks;
@@ -214,14 +226,7 @@ TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("x"), notXml);
     notXml.removeSection (8, 3);
     blocks.push_back (notXml);
-
-    for (size_t i = 0; i < blocks.size(); ++i)
-    {
-        processor.setStateInformation (blocks[i].getData(), (int) blocks[i].getSize());
-        EXPECT_EQ (snapshot(), before) << "block " << i;
-    }
-    EXPECT_FALSE (processor.stateRestored);
-    EXPECT_EQ (notices, 0);
+    expectEachIsRefused (blocks);
 }
 
 // States the framework's XML reader would hang or overflow on, states of someone else, and a state
@@ -230,7 +235,6 @@ TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
 {
     juce::Random random (11);
     randomise (random);
-    const auto before = snapshot();
     const auto good = save();
 
     const std::string unusable[] = {
@@ -249,17 +253,9 @@ TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
         blocks.push_back (statetest::stateBlock (text));
     // A whole state, in a block that ends before the length its header declares.
     auto truncated = statetest::stateBlock (std::string (static_cast<const char*> (good.getData()) + 8, good.getSize() - 9));
-    truncated.append ("\0", 1);
     reinterpret_cast<juce::uint32*> (truncated.getData())[1] += 100;
     blocks.push_back (truncated);
-
-    for (size_t i = 0; i < blocks.size(); ++i)
-    {
-        processor.setStateInformation (blocks[i].getData(), (int) blocks[i].getSize());
-        EXPECT_EQ (snapshot(), before) << "block " << i;
-    }
-    EXPECT_FALSE (processor.stateRestored);
-    EXPECT_EQ (notices, 0);
+    expectEachIsRefused (blocks);
 
     // The same framing around a sound state of ours restores it.
     const auto sound = statetest::stateBlock ("<Brimvale><PARAM id=\"morph\" value=\"1e2\"/></Brimvale>");

@@ -1,6 +1,7 @@
 #include "StateFixture.h"
 
 #include "BinaryData.h"
+#include "PresetFiles.h"
 
 #include <set>
 
@@ -350,17 +351,7 @@ TEST_F (PresetManagerTest, FilesTheReaderCannotTakeAreUnreadable)
 // with many presets. How long that takes is the benchmark's to say.
 TEST_F (PresetManagerTest, ManyUserPresetsAllSurviveASave)
 {
-    juce::Array<juce::var> items;
-    for (int i = 0; i < 400; ++i)
-    {
-        auto state = processor.capturePresetState();
-        state.getDynamicObject()->setProperty ("id", juce::String::formatted ("%08x", i));
-        state.getDynamicObject()->setProperty ("name", "Preset " + juce::String (i));
-        items.add (state);
-    }
-    auto* root = new juce::DynamicObject();
-    root->setProperty ("presets", items);
-    writeUserFile (juce::JSON::toString (juce::var (root), false, 15));
+    writeUserFile (presetfiles::userFileOf (processor, 400));
     manager.reload();
 
     ASSERT_TRUE (manager.saveAsUser ("One More").isNotEmpty());

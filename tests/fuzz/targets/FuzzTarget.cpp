@@ -1,20 +1,19 @@
-#pragma once
-
-// The set-up both fuzz targets share: the framework's singletons, a private configuration folder (so
-// no input ever reaches the user's own presets) and one processor that every input goes through.
+// One fuzz target per entry of FuzzEntries.h; the build names the entry in BRIMVALE_FUZZ_ENTRY.
+// Every input goes through one processor, in a private configuration folder, so no input ever
+// reaches the user's own presets.
 
 #include "FuzzEntries.h"
 
 #include <cstdlib>
 
-namespace fuzzing
+namespace
 {
-    inline KorvaneAudioProcessor& sharedProcessor()
+    KorvaneAudioProcessor& sharedProcessor()
     {
         struct Setting
         {
             juce::ScopedJuceInitialiser_GUI framework;
-            juce::TemporaryFile configHome { juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm").getChildFile ("brimvale-fuzz")
+            juce::TemporaryFile configHome { juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm/brimvale-fuzz")
                                                                                    : juce::File ("/tmp/brimvale-fuzz") };
             std::unique_ptr<KorvaneAudioProcessor> processor;
 
@@ -34,4 +33,16 @@ namespace fuzzing
         static Setting setting;
         return *setting.processor;
     }
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    sharedProcessor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    fuzzing::BRIMVALE_FUZZ_ENTRY (sharedProcessor(), data, size);
+    return 0;
 }
