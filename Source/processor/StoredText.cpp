@@ -61,9 +61,10 @@ namespace
         return significantDigits (p);
     }
 
-    // The framework writes a declaration, then elements with attributes: no processing instruction
-    // may follow the declaration (the reader loops forever on one followed by text in an element),
-    // and elements nest no deeper than a state of ours could.
+    // The framework writes a declaration, then elements with attributes, with every '<' in a value
+    // escaped: no processing instruction may follow the declaration anywhere (the reader loops
+    // forever on one followed by text in an element), no '<' may stand inside a tag, and elements
+    // nest no deeper than a state of ours could.
     bool hasPlainMarkup (const juce::String& text) noexcept
     {
         auto p = text.getCharPointer().findEndOfWhitespace();
@@ -74,14 +75,14 @@ namespace
                 return false;
             p += end + 2;
         }
+        if (p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0)
+            return false;
 
         int depth = 0;
         while (! p.isEmpty())
         {
             if (p.getAndAdvance() != '<')
                 continue;
-            if (*p == '?')
-                return false;
             if (*p == '/' || *p == '!')
             {
                 depth -= *p == '/' ? 1 : 0;
@@ -89,14 +90,12 @@ namespace
             }
             if (++depth > kDeepestStateElement)
                 return false;
-            // To the end of the tag; a quoted attribute value may hold anything.
             juce::juce_wchar previous = 0;
             while (! p.isEmpty() && *p != '>')
             {
-                const auto c = p.getAndAdvance();
-                if (c == '"' || c == '\'')
-                    while (! p.isEmpty() && p.getAndAdvance() != c) {}
-                previous = c;
+                previous = p.getAndAdvance();
+                if (previous == '<')
+                    return false;
             }
             if (previous == '/')
                 --depth;

@@ -215,3 +215,34 @@ TEST_F (Latency, EveryModeWithLatencyPassesAnImpulseOnceAtThatLatencyAtEveryMix)
         }
     }
 }
+
+// The vocoder smooths each bin's level, so an impulse smears; a steady tone, once its bins have
+// settled, comes back in step with the input delayed by the latency at any Mix only when dry and
+// wet are in step (the tone's period does not divide the latency, so a dry copy out of step would
+// shift the sum's phase).
+TEST_F (Latency, VocoderGivesASteadyToneBackInStepAtEveryMix)
+{
+    for (const float mix : { 0.0f, 50.0f, 100.0f })
+    {
+        Rig rig;
+        rig.setMode ("Vocoder");
+        rig.set (ParamIDs::resolution, 10.0f);
+        rig.set (ParamIDs::morph, mix);
+        const int latency = rig.processor.getLatencySamples();
+        ASSERT_EQ (latency, 1024);
+
+        const auto input = signals::sine (2, 48000, 440.0, kRate, 0.25f);
+        auto audio = input;
+        rig.render (audio);
+
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int i = 24000; i < 48000; ++i)
+        {
+            const double x = input.getSample (0, i - latency), y = audio.getSample (0, i);
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        EXPECT_GT (xy / std::sqrt (xx * yy), 0.995) << "Mix " << mix;
+    }
+}
