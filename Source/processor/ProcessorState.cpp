@@ -43,11 +43,22 @@ namespace
     }
 
     // The number a stored or JSON value stands for (text is parsed); false when it is not finite,
-    // so "nan" or an overflow never reaches a parameter.
+    // so "nan" or an overflow never reaches a parameter, and for text whose exponent would overflow
+    // the framework's number reader.
     bool finiteNumber (const juce::var& value, double& number)
     {
+        if (value.isString() && storedText::hasOverlongExponent (value.toString()))
+            return false;
         number = value.isString() ? value.toString().getDoubleValue() : (double) value;
         return std::isfinite (number);
+    }
+
+    // A step value from text, limited to -1..1; text that is no finite number reads as 0. Read in
+    // double precision and limited before it is narrowed, so no number overflows a float.
+    float stepFromText (const juce::String& text)
+    {
+        double number = 0.0;
+        return finiteNumber (text, number) ? (float) juce::jlimit (-1.0, 1.0, number) : 0.0f;
     }
 
     int truncatedIndex (double number)
@@ -163,16 +174,9 @@ namespace
     {
         if (! saved.isValid())
             return;
-        // The step store keeps -1..1 and reads a non-finite value as 0; a finite value is limited
-        // before it is narrowed, so no double overflows a float.
         for (int m = 0; m < KorvaneAudioProcessor::kNumModulators; ++m)
-        {
             for (int s = 0; s < KorvaneAudioProcessor::kNumSteps; ++s)
-            {
-                const auto value = (double) saved.getProperty (stepPropertyName (m, s), 0.0);
-                processor.setStepValue (m, s, std::isfinite (value) ? (float) juce::jlimit (-1.0, 1.0, value) : 0.0f);
-            }
-        }
+                processor.setStepValue (m, s, stepFromText (saved.getProperty (stepPropertyName (m, s), 0.0).toString()));
     }
 
     // Reads one preference: a missing or non-finite value keeps the current one.
@@ -308,8 +312,7 @@ namespace
         {
             const int comma = text.indexOfChar (start, ',');
             const auto piece = comma < 0 ? text.substring (start) : text.substring (start, comma);
-            // Clamped to -1..1; a non-finite piece ("nan", "inf") reads as 0.
-            step = StepModulation::sanitizeStepValue (piece.getFloatValue());
+            step = stepFromText (piece);
             if (comma < 0)
                 break;
             start = comma + 1;

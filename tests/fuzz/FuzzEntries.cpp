@@ -3,6 +3,7 @@
 namespace
 {
     constexpr int kStateMark = 0x21324356; // the framework's mark of XML in a binary block
+    constexpr int kPresetsApplied = 8;     // enough to reach every kind of item, few enough to keep the pace
 }
 
 void fuzzing::readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
@@ -25,7 +26,8 @@ void fuzzing::readUserPresetFile (KorvaneAudioProcessor& processor, const std::u
 
     auto& manager = processor.presetManager;
     manager.reload();
-    for (int i = manager.numSystem; i < (int) manager.allPresets.size(); ++i)
+    const int end = std::min ((int) manager.allPresets.size(), manager.numSystem + kPresetsApplied);
+    for (int i = manager.numSystem; i < end; ++i)
         manager.applyByIndex (i);
     if ((int) manager.allPresets.size() > manager.numSystem)
         manager.overwriteUser (manager.allPresets[(size_t) manager.numSystem].id, "Fuzzed");

@@ -14,7 +14,7 @@ namespace fuzzing
     // so that both the framing and the XML text are explored.
     void readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
-    // The bytes as the user preset file: read by the preset manager, every user preset it finds
+    // The bytes as the user preset file: read by the preset manager, the first user presets it finds
     // applied, and the file written back through a change of the first.
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 }
