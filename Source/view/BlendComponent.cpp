@@ -17,6 +17,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
 
     applyColourScheme();
 
+    gearButton.setLookAndFeel (&gearButtonLookAndFeel);
     gearButton.setButtonText ({});
     gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
@@ -37,6 +38,12 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    // The art look-and-feels draw flat until they have the skin, which is lent, not given.
+    auto* skin = &sharedSkin.get();
+    flatDotLookAndFeel.skin = skin;
+    arrowButtonLookAndFeel.skin = skin;
+    gearButtonLookAndFeel.skin = skin;
+
     applyLayoutClass();
 }
 
@@ -44,6 +51,10 @@ BlendComponent::~BlendComponent()
 {
     // The preset bar goes first: it refers to the view's look-and-feels and calls back into the
     // view, and its open dialogs go with it.
+
+    // The look-and-feels are destroyed before the controls that use them.
+    for (auto* control : std::initializer_list<juce::Component*> { &gearButton })
+        control->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -60,7 +71,14 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
-    // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
+    const auto& scheme = activeScheme();
+    flatDotLookAndFeel.applyScheme (scheme);
+    noArrowComboLookAndFeel.applyScheme (scheme);
+    roundedComboLookAndFeel.applyScheme (scheme);
+    arrowButtonLookAndFeel.applyScheme (scheme);
+    gearButtonLookAndFeel.applyScheme (scheme);
+
+    // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
     if (getWidth() > 0 && getHeight() > 0)

@@ -8,6 +8,7 @@
 #include "editor/InlineDialog.h"
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
+#include "view/BlendLookAndFeels.h"
 #include "view/LevelMeterComponent.h"
 
 // The colour scheme the processor's theme index names (any unknown index is Light).
@@ -26,6 +27,13 @@ class BlendComponent : public juce::Component,
                        public juce::Timer
 {
 public:
+    // The view's own look-and-feels (view/BlendLookAndFeels.h).
+    using FlatDotLookAndFeel = ::FlatDotLookAndFeel;
+    using NoArrowComboLookAndFeel = ::NoArrowComboLookAndFeel;
+    using RoundedComboLookAndFeel = ::RoundedComboLookAndFeel;
+    using ArrowButtonLookAndFeel = ::ArrowButtonLookAndFeel;
+    using GearButtonLookAndFeel = ::GearButtonLookAndFeel;
+
     explicit BlendComponent (KorvaneAudioProcessor& processor);
     ~BlendComponent() override;
 
@@ -123,7 +131,13 @@ public:
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
-    // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
+    // 21. The view's five look-and-feels. Declared after the controls, so the controls go first;
+    // the destructor detaches every control that uses one.
+    FlatDotLookAndFeel flatDotLookAndFeel;
+    NoArrowComboLookAndFeel noArrowComboLookAndFeel;
+    RoundedComboLookAndFeel roundedComboLookAndFeel;
+    ArrowButtonLookAndFeel arrowButtonLookAndFeel;
+    GearButtonLookAndFeel gearButtonLookAndFeel;
 
 private:
     void toggleSettingsView();
