@@ -15,6 +15,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     // The view paints its whole canvas, so nothing behind it needs painting.
     setOpaque (true);
 
+    makePresetBar();
     applyColourScheme();
 
     gearButton.setLookAndFeel (&gearButtonLookAndFeel);
@@ -22,6 +23,8 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
+
+    makeSettingsView();
 
     infoBar.setJustificationType (juce::Justification::centredLeft);
     infoBar.setInterceptsMouseClicks (false, false);
@@ -50,7 +53,11 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
 BlendComponent::~BlendComponent()
 {
     // The preset bar goes first: it refers to the view's look-and-feels and calls back into the
-    // view, and its open dialogs go with it.
+    // view, and its open dialogs go with it. The settings page goes before the look-and-feel of
+    // its theme menu, and its attachment before it.
+    presetBar.reset();
+    smoothShapeAttachment.reset();
+    settingsView.reset();
 
     // The look-and-feels are destroyed before the controls that use them.
     for (auto* control : std::initializer_list<juce::Component*> { &gearButton })
@@ -71,13 +78,9 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
-    const auto& scheme = activeScheme();
-    flatDotLookAndFeel.applyScheme (scheme);
-    noArrowComboLookAndFeel.applyScheme (scheme);
-    roundedComboLookAndFeel.applyScheme (scheme);
-    arrowButtonLookAndFeel.applyScheme (scheme);
-    gearButtonLookAndFeel.applyScheme (scheme);
-
+    colourLookAndFeels();
+    if (settingsView != nullptr)
+        settingsView->applyColourScheme();
     // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
@@ -86,8 +89,20 @@ void BlendComponent::applyColourScheme()
     repaint();
 }
 
+// The view's own look-and-feels follow the active scheme; the scheme constants outlive them.
+void BlendComponent::colourLookAndFeels()
+{
+    const auto& scheme = activeScheme();
+    flatDotLookAndFeel.applyScheme (scheme);
+    noArrowComboLookAndFeel.applyScheme (scheme);
+    roundedComboLookAndFeel.applyScheme (scheme);
+    arrowButtonLookAndFeel.applyScheme (scheme);
+    gearButtonLookAndFeel.applyScheme (scheme);
+}
+
 void BlendComponent::applyLayoutClass()
 {
+    applyLayoutClassToSettingsView();
     applyPanelInk();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
@@ -123,6 +138,8 @@ void BlendComponent::showSettingsView (bool open)
 {
     settingsOpen = open;
     setSwapWidgetsVisible (! open);
+    if (settingsView != nullptr)
+        settingsView->setVisible (open);
     gearButton.repaint();
     // The panels the view paints depend on whether the page is open.
     repaint();

@@ -6,6 +6,8 @@
 
 #include "editor/DropdownPanel.h"
 #include "editor/InlineDialog.h"
+#include "editor/PresetBarComponent.h"
+#include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
 #include "view/BlendLookAndFeels.h"
@@ -21,6 +23,7 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Info.cpp     the info bar and the level meters
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
+//   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
@@ -110,7 +113,8 @@ public:
     juce::AudioProcessorValueTreeState& apvts;
 
     // 8. Mode menu and its arrows: modeCombo, modePrevButton, modeNextButton.
-    // 9. presetBar (std::unique_ptr<PresetBarComponent>): made in the constructor, deleted first.
+    // 9. The preset row: made in the constructor, deleted first.
+    std::unique_ptr<PresetBarComponent> presetBar;
     // 10. The open dropdown list and the combo it serves.
     std::unique_ptr<DropdownPanel> dropdownPanel;
     juce::Component::SafePointer<juce::ComboBox> dropdownCombo;
@@ -120,14 +124,16 @@ public:
     // 12. Opens and closes the settings page.
     juce::TextButton gearButton;
 
-    // 13. settingsView (std::unique_ptr<SettingsViewComponent>): hidden until the gear opens it.
+    // 13. The settings page: made in the constructor, hidden until the gear opens it.
+    std::unique_ptr<SettingsViewComponent> settingsView;
     // 14-16. modeDialTable, the 112 mode dials and their captions, the global dials and captions.
     // 17. The step editor and its buttons.
 
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments.
+    // 19. The attachments. The settings page's smoothing choice follows "smoothShape".
+    std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
@@ -146,6 +152,17 @@ private:
     void showWarningLine();
     void clearInfoLine();
     static void feedMeter (LevelMeterComponent& meter, float value);
+
+    void colourLookAndFeels();
+    void makePresetBar();
+    void makeSettingsView();
+    void changeSmoothShape (int shape);
+    void applyLayoutClassToSettingsView();
+    juce::Rectangle<int> sectionPanelsBounds() const;
+    static int modeComboWidth();
+    void placePresetBarDesktop();
+    void placePresetBarPhone();
+    void placeSettingsView();
 
     void layoutDesktop();
     void layoutPhone();

@@ -48,6 +48,8 @@ void BlendComponent::layoutDesktop()
     outputMeter.setBounds (toRect (printed ? D::outMeter.steel : D::outMeter.cream));
     inLabel.setBounds (toRect (D::inMeter.caption));
     outLabel.setBounds (toRect (D::outMeter.caption));
+    placePresetBarDesktop();
+    placeSettingsView();
 }
 
 // The sections in a column of equal rows (two per row when the canvas is landscape) between the
@@ -76,6 +78,8 @@ void BlendComponent::layoutPhone()
     outputMeter.setBounds (meterColumn.getX() + 52, meterColumn.getY(), 18, meterHeight);
     inLabel.setBounds (inputMeter.getX() - 10, inputMeter.getBottom(), 38, 16);
     outLabel.setBounds (outputMeter.getX() - 10, outputMeter.getBottom(), 38, 16);
+    placePresetBarPhone();
+    placeSettingsView();
 }
 
 void BlendComponent::placeInfoBar()
