@@ -52,3 +52,25 @@ TEST_F (InstalledLooks, TheGearIsDrawnWithItsHoleInTheSchemesTextOrInk)
         EXPECT_NE (gear.getPixelAt (11, 11), ink) << scheme.name << ": the hole shows the key or button below";
     }
 }
+
+TEST_F (InstalledLooks, ThePanelsDrawTheirMenusAndArrowsWithTheViewsLooks)
+{
+    EXPECT_EQ (&view.presetBar->presetCombo.getLookAndFeel(), &view.roundedComboLookAndFeel);
+    EXPECT_EQ (&view.presetBar->prevButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    EXPECT_EQ (&view.presetBar->nextButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    EXPECT_EQ (&view.settingsView->themeCombo.getLookAndFeel(), &view.noArrowComboLookAndFeel);
+
+    // The settings page's theme menu has no arrow: its text may use the whole width.
+    applyTheme (2);
+    view.setSettingsViewOpen (true);
+    auto& theme = view.settingsView->themeCombo;
+    ASSERT_GT (theme.getWidth(), 2);
+    int labels = 0;
+    for (auto* child : theme.getChildren())
+        if (auto* text = dynamic_cast<juce::Label*> (child))
+        {
+            ++labels;
+            EXPECT_EQ (text->getWidth(), theme.getWidth() - 2);
+        }
+    EXPECT_EQ (labels, 1);
+}
