@@ -22,6 +22,8 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
 
+    makeGlobalDials();
+
     infoBar.setJustificationType (juce::Justification::centredLeft);
     infoBar.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (infoBar);
@@ -37,6 +39,8 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    assignLookAndFeels();
+    setDialArtProperties();
     applyLayoutClass();
 }
 
@@ -75,16 +79,34 @@ void BlendComponent::applyLayoutClass()
         resized();
 }
 
-// The steel faceplate prints the meters' captions itself; elsewhere the look-and-feel's colour applies.
+// Captions over a faceplate: the ones it leaves blank are printed in ink, the ones the steel
+// faceplate prints itself are cleared; elsewhere the look-and-feel's colour applies.
 void BlendComponent::applyPanelInk()
 {
-    const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
-    for (auto* caption : { &inLabel, &outLabel })
+    const auto& scheme = activeScheme();
+    const auto ink = [&scheme] (juce::Label& caption) { caption.setColour (juce::Label::textColourId, scheme.ink); };
+    const auto clear = [] (juce::Label& caption) { caption.setColour (juce::Label::textColourId, juce::Colours::transparentBlack); };
+    const auto restore = [] (juce::Label& caption) { caption.removeColour (juce::Label::textColourId); };
+
+    const bool face = KV::SkeuomorphicSkin::drawsFaceplate (scheme);
+    for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel })
     {
-        if (printed)
-            caption->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        if (face)
+            ink (*caption);
         else
-            caption->removeColour (juce::Label::textColourId);
+            restore (*caption);
+    }
+
+    if (KV::SkeuomorphicSkin::faceplatePrintsDetail (scheme))
+    {
+        for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel, &dynamicsLabel, &releaseLabel,
+                               &volLabel, &clipLabel, &inLabel, &outLabel })
+            clear (*caption);
+    }
+    else
+    {
+        for (auto* caption : { &dynamicsLabel, &releaseLabel, &volLabel, &clipLabel, &inLabel, &outLabel })
+            restore (*caption);
     }
 }
 
@@ -112,6 +134,9 @@ void BlendComponent::showSettingsView (bool open)
 
 void BlendComponent::setSwapWidgetsVisible (bool visible)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &inputMeter, &outputMeter, &inLabel, &outLabel })
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &inputMeter, &outputMeter, &inLabel, &outLabel, &volDial, &volLabel, &clipDial, &clipLabel,
+             &lowCutDial, &lowCutLabel, &tubeDial, &tubeLabel, &highCutDial, &highCutLabel,
+             &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel })
         control->setVisible (visible);
 }

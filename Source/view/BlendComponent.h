@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "editor/DropdownPanel.h"
 #include "editor/InlineDialog.h"
@@ -20,6 +23,7 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Info.cpp     the info bar and the level meters
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
+//   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
@@ -72,6 +76,19 @@ public:
     // with KV::closeOverlay; the view keeps no pointer to it.
     InlineDialog* showInlineDialog (const juce::String& title, const juce::String& message);
 
+    // Dial wiring, the one way every dial of the view is made: addDial gives a dial its style and
+    // caption, attachDial binds it to a parameter (whose range, step, skew and default then rule
+    // it), and bindValueText makes it write its line into the info bar while the pointer is over it
+    // or drags it, and only then.
+    void addDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
+                  double minimum, double maximum, double startValue, double step);
+    void attachDial (juce::Slider& dial, const char* paramId);
+    void bindValueText (juce::Slider& dial, std::function<juce::String()> valueText, const char* helpKey);
+
+    // Entering or leaving a bound dial refreshes the live modulation on the dials.
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+
     // The active scheme's colour scheme, as the processor's theme index names it.
     const KV::ColourScheme& activeScheme() const;
 
@@ -113,19 +130,41 @@ public:
     juce::TextButton gearButton;
 
     // 13. settingsView (std::unique_ptr<SettingsViewComponent>): hidden until the gear opens it.
-    // 14-16. modeDialTable, the 112 mode dials and their captions, the global dials and captions.
+    // 14-15. modeDialTable, the 112 mode dials and their captions.
+
+    // 16. The global dials that every mode shares, and their captions.
+    juce::Slider lowCutDial, tubeDial, highCutDial;
+    juce::Label lowCutLabel, tubeLabel, highCutLabel;
+    juce::Slider dynamicsDial, releaseDial, mixDial;
+    juce::Label dynamicsLabel, releaseLabel, mixLabel;
+    juce::Slider volDial, clipDial;
+    juce::Label volLabel, clipLabel;
+
     // 17. The step editor and its buttons.
 
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments.
+    // 19. The attachments. One slider attachment per bound dial, in binding order, and the dial
+    // bound to each parameter id (a second binding of an id replaces the first).
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::map<juce::String, juce::Slider*> dialsByParam;
+
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
     // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
 
 private:
+    void makeGlobalDials();
+    void addParameterDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
+                           const char* paramId, std::function<juce::String()> valueText);
+    void setDialArtProperties();
+    void layoutDialsDesktop();
+    void layoutDialsPhone();
+    // Where the view's own look-and-feels are given to its dials, menus and arrows.
+    void assignLookAndFeels();
+
     void toggleSettingsView();
     void showSettingsView (bool open);
 
