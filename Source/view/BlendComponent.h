@@ -9,6 +9,8 @@
 
 #include "editor/DropdownPanel.h"
 #include "editor/InlineDialog.h"
+#include "editor/PresetBarComponent.h"
+#include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
 #include "view/LevelMeterComponent.h"
@@ -24,6 +26,7 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
+//   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
@@ -119,7 +122,8 @@ public:
     juce::AudioProcessorValueTreeState& apvts;
 
     // 8. Mode menu and its arrows: modeCombo, modePrevButton, modeNextButton.
-    // 9. presetBar (std::unique_ptr<PresetBarComponent>): made in the constructor, deleted first.
+    // 9. The preset row: made in the constructor, deleted first.
+    std::unique_ptr<PresetBarComponent> presetBar;
     // 10. The open dropdown list and the combo it serves.
     std::unique_ptr<DropdownPanel> dropdownPanel;
     juce::Component::SafePointer<juce::ComboBox> dropdownCombo;
@@ -129,7 +133,8 @@ public:
     // 12. Opens and closes the settings page.
     juce::TextButton gearButton;
 
-    // 13. settingsView (std::unique_ptr<SettingsViewComponent>): hidden until the gear opens it.
+    // 13. The settings page: made in the constructor, hidden until the gear opens it.
+    std::unique_ptr<SettingsViewComponent> settingsView;
     // 14-15. modeDialTable, the 112 mode dials and their captions.
 
     // 16. The global dials that every mode shares, and their captions.
@@ -145,8 +150,10 @@ public:
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments. One slider attachment per bound dial, in binding order, and the dial
-    // bound to each parameter id (a second binding of an id replaces the first).
+    // 19. The attachments. The settings page's smoothing choice follows "smoothShape". One slider
+    // attachment per bound dial, in binding order, and the dial bound to each parameter id (a
+    // second binding of an id replaces the first).
+    std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::map<juce::String, juce::Slider*> dialsByParam;
 
@@ -154,6 +161,10 @@ public:
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
     // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
+    // The two the preset bar holds exist; until their own drawing is built they are the
+    // framework's, coloured for the scheme.
+    juce::LookAndFeel_V4 roundedComboLookAndFeel;
+    juce::LookAndFeel_V4 arrowButtonLookAndFeel;
 
 private:
     void makeGlobalDials();
@@ -171,6 +182,17 @@ private:
     void showWarningLine();
     void clearInfoLine();
     static void feedMeter (LevelMeterComponent& meter, float value);
+
+    void makePresetBar();
+    void makeSettingsView();
+    void changeSmoothShape (int shape);
+    void colourPresetBarLookAndFeels();
+    void applyLayoutClassToSettingsView();
+    juce::Rectangle<int> sectionPanelsBounds() const;
+    static int modeComboWidth();
+    void placePresetBarDesktop();
+    void placePresetBarPhone();
+    void placeSettingsView();
 
     void layoutDesktop();
     void layoutPhone();

@@ -43,6 +43,8 @@ void BlendComponent::layoutDesktop()
     outputMeter.setBounds (toRect (printed ? D::outMeter.steel : D::outMeter.cream));
     inLabel.setBounds (toRect (D::inMeter.caption));
     outLabel.setBounds (toRect (D::outMeter.caption));
+    placePresetBarDesktop();
+    placeSettingsView();
     layoutDialsDesktop();
 }
 
@@ -72,6 +74,8 @@ void BlendComponent::layoutPhone()
     outputMeter.setBounds (meterColumn.getX() + 52, meterColumn.getY(), 18, meterHeight);
     inLabel.setBounds (inputMeter.getX() - 10, inputMeter.getBottom(), 38, 16);
     outLabel.setBounds (outputMeter.getX() - 10, outputMeter.getBottom(), 38, 16);
+    placePresetBarPhone();
+    placeSettingsView();
     layoutDialsPhone();
 }
 
