@@ -22,6 +22,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
 
+    makeModeDials();
     makeGlobalDials();
 
     infoBar.setJustificationType (juce::Justification::centredLeft);
@@ -39,6 +40,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    buildModeDialTable();
     assignLookAndFeels();
     setDialArtProperties();
     applyLayoutClass();
@@ -89,7 +91,10 @@ void BlendComponent::applyPanelInk()
     const auto restore = [] (juce::Label& caption) { caption.removeColour (juce::Label::textColourId); };
 
     const bool face = KV::SkeuomorphicSkin::drawsFaceplate (scheme);
-    for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel })
+    std::vector<juce::Label*> blankOnFaceplate { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel };
+    for (auto& row : modeDialTable)
+        blankOnFaceplate.push_back (row.label);
+    for (auto* caption : blankOnFaceplate)
     {
         if (face)
             ink (*caption);

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,12 +25,24 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
+//   BlendComponent_DialLayout.cpp  where the dials sit, and their art properties
+//   BlendComponent_ModeDials.cpp   the 112 mode dials, one per parameter of a mode family
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
                        public juce::Timer
 {
 public:
+    // One row of the mode dial table: the dial of one mode-family parameter and its caption.
+    struct ModeDial
+    {
+        const char* paramId; // also the dial's help key
+        juce::Slider* dial;
+        juce::Label* label;
+    };
+
+    static constexpr int kNumModeDials = 112;
+
     explicit BlendComponent (KorvaneAudioProcessor& processor);
     ~BlendComponent() override;
 
@@ -85,6 +98,11 @@ public:
     void attachDial (juce::Slider& dial, const char* paramId);
     void bindValueText (juce::Slider& dial, std::function<juce::String()> valueText, const char* helpKey);
 
+    // The mode dial table, filled once in its fixed row order, and the row of a parameter id
+    // (compared as text), or null.
+    void buildModeDialTable();
+    ModeDial* modeDialFor (const char* paramId);
+
     // Entering or leaving a bound dial refreshes the live modulation on the dials.
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -130,7 +148,11 @@ public:
     juce::TextButton gearButton;
 
     // 13. settingsView (std::unique_ptr<SettingsViewComponent>): hidden until the gear opens it.
-    // 14-15. modeDialTable, the 112 mode dials and their captions.
+    // 14-15. The mode dial table and the 112 mode dials with their captions, in the table's row
+    // order. A mode shows at most five of them; 29 belong to retired modes and are never shown.
+    std::vector<ModeDial> modeDialTable;
+    std::array<juce::Slider, kNumModeDials> modeDials;
+    std::array<juce::Label, kNumModeDials> modeDialCaptions;
 
     // 16. The global dials that every mode shares, and their captions.
     juce::Slider lowCutDial, tubeDial, highCutDial;
@@ -156,6 +178,7 @@ public:
     // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
 
 private:
+    void makeModeDials();
     void makeGlobalDials();
     void addParameterDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
                            const char* paramId, std::function<juce::String()> valueText);

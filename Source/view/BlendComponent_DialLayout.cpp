@@ -65,6 +65,12 @@ namespace
 
 void BlendComponent::setDialArtProperties()
 {
+    for (auto& row : modeDialTable)
+    {
+        auto& properties = row.dial->getProperties();
+        properties.set (KVDialProps::knobArt, 0);
+        properties.set (KVDialProps::knobIsModeDial, true);
+    }
     for (size_t i = 0; i < std::size (kKnobDials); ++i)
     {
         auto& properties = (this->*kKnobDials[i].dial).getProperties();
