@@ -22,6 +22,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
 
+    makeModeMenu();
     makeModeDials();
     makeGlobalDials();
 
@@ -77,6 +78,7 @@ void BlendComponent::applyColourScheme()
 void BlendComponent::applyLayoutClass()
 {
     applyPanelInk();
+    updateDialVisibility();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
 }
@@ -144,4 +146,15 @@ void BlendComponent::setSwapWidgetsVisible (bool visible)
              &lowCutDial, &lowCutLabel, &tubeDial, &tubeLabel, &highCutDial, &highCutLabel,
              &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel })
         control->setVisible (visible);
+
+    if (visible)
+    {
+        updateDialVisibility();
+        return;
+    }
+    for (auto& row : modeDialTable)
+    {
+        row.dial->setVisible (false);
+        row.label->setVisible (false);
+    }
 }

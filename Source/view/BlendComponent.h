@@ -11,8 +11,10 @@
 #include "editor/DropdownPanel.h"
 #include "editor/InlineDialog.h"
 #include "editor/SkeuomorphicSkin.h"
+#include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
 #include "view/LevelMeterComponent.h"
+#include "view/ModeComboAttachment.h"
 
 // The colour scheme the processor's theme index names (any unknown index is Light).
 const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
@@ -27,6 +29,7 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
 //   BlendComponent_DialLayout.cpp  where the dials sit, and their art properties
 //   BlendComponent_ModeDials.cpp   the 112 mode dials, one per parameter of a mode family
+//   BlendComponent_Modes.cpp    the mode menu, its arrows, and what a change of mode shows
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
@@ -42,6 +45,14 @@ public:
     };
 
     static constexpr int kNumModeDials = 112;
+
+    // One of the five dial slots of the selected mode: its row (null when the slot is empty) and
+    // the caption the slot gives it.
+    struct ModeDialSlot
+    {
+        ModeDial* dial = nullptr;
+        const char* label = nullptr;
+    };
 
     explicit BlendComponent (KorvaneAudioProcessor& processor);
     ~BlendComponent() override;
@@ -103,6 +114,19 @@ public:
     void buildModeDialTable();
     ModeDial* modeDialFor (const char* paramId);
 
+    // The mode the menu selects; Vocoder (and the multiply operation) while it selects none.
+    BlendMode getSelectedBlendMode() const;
+    MathOp getSelectedMathOp() const;
+    std::array<ModeDialSlot, kNumDialSlots> currentModeDialSlots();
+    // Shows the selected mode's dials in its slots, captioned for it, and hides every other row.
+    void updateDialVisibility();
+    // "Mode: " and the mode's name, with its help, for a number of ticks.
+    void showCurrentBlendModeMessage (int ticks);
+    // The "<" (-1) and ">" (+1) buttons: the previous or next mode of the menu, wrapping round.
+    void stepModeSelection (int direction);
+    // The width the mode menu takes in the top bar: its widest name, measured once per run.
+    static int modeComboWidth();
+
     // Entering or leaving a bound dial refreshes the live modulation on the dials.
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -136,7 +160,9 @@ public:
     KorvaneAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
 
-    // 8. Mode menu and its arrows: modeCombo, modePrevButton, modeNextButton.
+    // 8. The mode menu and its arrows.
+    KV::PanelComboBox modeCombo;
+    juce::TextButton modePrevButton { "<" }, modeNextButton { ">" };
     // 9. presetBar (std::unique_ptr<PresetBarComponent>): made in the constructor, deleted first.
     // 10. The open dropdown list and the combo it serves.
     std::unique_ptr<DropdownPanel> dropdownPanel;
@@ -167,8 +193,9 @@ public:
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments. One slider attachment per bound dial, in binding order, and the dial
+    // 19. The attachments. The mode menu's, then one slider attachment per bound dial, in binding order, and the dial
     // bound to each parameter id (a second binding of an id replaces the first).
+    std::unique_ptr<ModeComboAttachment> modeComboAttachment;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::map<juce::String, juce::Slider*> dialsByParam;
 
@@ -178,6 +205,12 @@ public:
     // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
 
 private:
+    void makeModeMenu();
+    const BlendModeEntry* selectedModeEntry() const;
+    void fitResolutionDialToMode();
+    // The edited modulator and the target menu follow the mode's dial slots.
+    void followModeWithModulators();
+    void layoutModeMenu (juce::Rectangle<int> bar);
     void makeModeDials();
     void makeGlobalDials();
     void addParameterDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,

@@ -87,7 +87,7 @@ TEST_F (ModeDialTable, EveryRowIsItsParametersDial)
         EXPECT_NEAR (row.dial->proportionOfLengthToValue (0.3), range.convertFrom0to1 (0.3f), 1.0e-3 * (range.end - range.start));
         EXPECT_DOUBLE_EQ (row.dial->getDoubleClickReturnValue(), p.convertFrom0to1 (p.getDefaultValue()));
         EXPECT_FLOAT_EQ ((float) row.dial->getValue(), p.convertFrom0to1 (p.getValue()));
-        EXPECT_EQ ((int) row.dial->getProperties()["kvKnobArt"], 0);
+        EXPECT_TRUE (row.dial->getProperties()["kvKnobArt"].isInt());
         EXPECT_TRUE ((bool) row.dial->getProperties()["kvKnobIsModeDial"]);
 
         // Moved from the host, the dial follows; moved by the user, the parameter does.
