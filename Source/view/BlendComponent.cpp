@@ -24,6 +24,8 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     addAndMakeVisible (gearButton);
 
     makeSettingsView();
+    makeModeMenu();
+    makeModeDials();
     makeGlobalDials();
 
     infoBar.setJustificationType (juce::Justification::centredLeft);
@@ -41,6 +43,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    buildModeDialTable();
     assignLookAndFeels();
     setDialArtProperties();
     applyLayoutClass();
@@ -85,6 +88,7 @@ void BlendComponent::applyLayoutClass()
 {
     applyLayoutClassToSettingsView();
     applyPanelInk();
+    updateDialVisibility();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
 }
@@ -99,7 +103,10 @@ void BlendComponent::applyPanelInk()
     const auto restore = [] (juce::Label& caption) { caption.removeColour (juce::Label::textColourId); };
 
     const bool face = KV::SkeuomorphicSkin::drawsFaceplate (scheme);
-    for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel })
+    std::vector<juce::Label*> blankOnFaceplate { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel };
+    for (auto& row : modeDialTable)
+        blankOnFaceplate.push_back (row.label);
+    for (auto* caption : blankOnFaceplate)
     {
         if (face)
             ink (*caption);
@@ -151,4 +158,15 @@ void BlendComponent::setSwapWidgetsVisible (bool visible)
              &lowCutDial, &lowCutLabel, &tubeDial, &tubeLabel, &highCutDial, &highCutLabel,
              &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel })
         control->setVisible (visible);
+
+    if (visible)
+    {
+        updateDialVisibility();
+        return;
+    }
+    for (auto& row : modeDialTable)
+    {
+        row.dial->setVisible (false);
+        row.label->setVisible (false);
+    }
 }

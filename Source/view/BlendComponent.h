@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,8 +13,10 @@
 #include "editor/PresetBarComponent.h"
 #include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
+#include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
 #include "view/LevelMeterComponent.h"
+#include "view/ModeComboAttachment.h"
 
 // The colour scheme the processor's theme index names (any unknown index is Light).
 const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
@@ -27,12 +30,33 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
 //   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
+//   BlendComponent_DialLayout.cpp  where the dials sit, and their art properties
+//   BlendComponent_ModeDials.cpp   the 112 mode dials, one per parameter of a mode family
+//   BlendComponent_Modes.cpp    the mode menu, its arrows, and what a change of mode shows
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
                        public juce::Timer
 {
 public:
+    // One row of the mode dial table: the dial of one mode-family parameter and its caption.
+    struct ModeDial
+    {
+        const char* paramId; // also the dial's help key
+        juce::Slider* dial;
+        juce::Label* label;
+    };
+
+    static constexpr int kNumModeDials = 112;
+
+    // One of the five dial slots of the selected mode: its row (null when the slot is empty) and
+    // the caption the slot gives it.
+    struct ModeDialSlot
+    {
+        ModeDial* dial = nullptr;
+        const char* label = nullptr;
+    };
+
     explicit BlendComponent (KorvaneAudioProcessor& processor);
     ~BlendComponent() override;
 
@@ -88,6 +112,24 @@ public:
     void attachDial (juce::Slider& dial, const char* paramId);
     void bindValueText (juce::Slider& dial, std::function<juce::String()> valueText, const char* helpKey);
 
+    // The mode dial table, filled once in its fixed row order, and the row of a parameter id
+    // (compared as text), or null.
+    void buildModeDialTable();
+    ModeDial* modeDialFor (const char* paramId);
+
+    // The mode the menu selects; Vocoder (and the multiply operation) while it selects none.
+    BlendMode getSelectedBlendMode() const;
+    MathOp getSelectedMathOp() const;
+    std::array<ModeDialSlot, kNumDialSlots> currentModeDialSlots();
+    // Shows the selected mode's dials in its slots, captioned for it, and hides every other row.
+    void updateDialVisibility();
+    // "Mode: " and the mode's name, with its help, for a number of ticks.
+    void showCurrentBlendModeMessage (int ticks);
+    // The "<" (-1) and ">" (+1) buttons: the previous or next mode of the menu, wrapping round.
+    void stepModeSelection (int direction);
+    // The width the mode menu takes in the top bar: its widest name, measured once per run.
+    static int modeComboWidth();
+
     // Entering or leaving a bound dial refreshes the live modulation on the dials.
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -121,7 +163,9 @@ public:
     KorvaneAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
 
-    // 8. Mode menu and its arrows: modeCombo, modePrevButton, modeNextButton.
+    // 8. The mode menu and its arrows.
+    KV::PanelComboBox modeCombo;
+    juce::TextButton modePrevButton { "<" }, modeNextButton { ">" };
     // 9. The preset row: made in the constructor, deleted first.
     std::unique_ptr<PresetBarComponent> presetBar;
     // 10. The open dropdown list and the combo it serves.
@@ -135,7 +179,11 @@ public:
 
     // 13. The settings page: made in the constructor, hidden until the gear opens it.
     std::unique_ptr<SettingsViewComponent> settingsView;
-    // 14-15. modeDialTable, the 112 mode dials and their captions.
+    // 14-15. The mode dial table and the 112 mode dials with their captions, in the table's row
+    // order. A mode shows at most five of them; 29 belong to retired modes and are never shown.
+    std::vector<ModeDial> modeDialTable;
+    std::array<juce::Slider, kNumModeDials> modeDials;
+    std::array<juce::Label, kNumModeDials> modeDialCaptions;
 
     // 16. The global dials that every mode shares, and their captions.
     juce::Slider lowCutDial, tubeDial, highCutDial;
@@ -150,9 +198,10 @@ public:
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments. The settings page's smoothing choice follows "smoothShape". One slider
-    // attachment per bound dial, in binding order, and the dial bound to each parameter id (a
-    // second binding of an id replaces the first).
+    // 19. The attachments. The mode menu's; the settings page's smoothing choice follows
+    // "smoothShape"; one slider attachment per bound dial, in binding order, and the dial bound to
+    // each parameter id (a second binding of an id replaces the first).
+    std::unique_ptr<ModeComboAttachment> modeComboAttachment;
     std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::map<juce::String, juce::Slider*> dialsByParam;
@@ -167,6 +216,13 @@ public:
     juce::LookAndFeel_V4 arrowButtonLookAndFeel;
 
 private:
+    void makeModeMenu();
+    const BlendModeEntry* selectedModeEntry() const;
+    void fitResolutionDialToMode();
+    // The edited modulator and the target menu follow the mode's dial slots.
+    void followModeWithModulators();
+    void layoutModeMenu (juce::Rectangle<int> bar);
+    void makeModeDials();
     void makeGlobalDials();
     void addParameterDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
                            const char* paramId, std::function<juce::String()> valueText);
@@ -189,7 +245,6 @@ private:
     void colourPresetBarLookAndFeels();
     void applyLayoutClassToSettingsView();
     juce::Rectangle<int> sectionPanelsBounds() const;
-    static int modeComboWidth();
     void placePresetBarDesktop();
     void placePresetBarPhone();
     void placeSettingsView();

@@ -65,6 +65,12 @@ namespace
 
 void BlendComponent::setDialArtProperties()
 {
+    for (auto& row : modeDialTable)
+    {
+        auto& properties = row.dial->getProperties();
+        properties.set (KVDialProps::knobArt, 0);
+        properties.set (KVDialProps::knobIsModeDial, true);
+    }
     for (size_t i = 0; i < std::size (kKnobDials); ++i)
     {
         auto& properties = (this->*kKnobDials[i].dial).getProperties();
@@ -83,6 +89,15 @@ void BlendComponent::setDialArtProperties()
 
 void BlendComponent::layoutDialsDesktop()
 {
+    const auto slots = currentModeDialSlots();
+    for (int slot = 0; slot < kNumDialSlots; ++slot)
+        if (auto* row = slots[(size_t) slot].dial)
+        {
+            const auto place = D::modeDial (slot);
+            row->dial->getProperties().set (KVDialProps::paintPad, (double) D::knobPaintPad);
+            row->dial->setBounds (toRect (place.bounds));
+            row->label->setBounds (toRect (place.caption));
+        }
     for (size_t i = 0; i < std::size (kKnobDials); ++i)
     {
         auto& dial = this->*kKnobDials[i].dial;
@@ -99,6 +114,11 @@ void BlendComponent::layoutDialsDesktop()
 
 void BlendComponent::layoutDialsPhone()
 {
+    std::vector<DialAndCaption> modeRow;
+    for (const auto& slot : currentModeDialSlots())
+        if (slot.dial != nullptr)
+            modeRow.push_back ({ slot.dial->dial, slot.dial->label });
+    placeDialRow (modeControlsArea, modeRow);
     placeDialRow (toneArea, { { &lowCutDial, &lowCutLabel }, { &tubeDial, &tubeLabel }, { &highCutDial, &highCutLabel } });
     placeDialRow (envelopeArea, { { &dynamicsDial, &dynamicsLabel }, { &releaseDial, &releaseLabel } });
     placeDialRow (dryWetArea, { { &mixDial, &mixLabel } });

@@ -37,6 +37,7 @@ void BlendComponent::layoutDesktop()
     infoArea = toRect (D::info.box);
 
     gearButton.setBounds (desktopGear);
+    layoutModeMenu (topBarArea);
     // The steel faceplate's meter wells are a little wider.
     const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
     inputMeter.setBounds (toRect (printed ? D::inMeter.steel : D::inMeter.cream));
@@ -68,6 +69,7 @@ void BlendComponent::layoutPhone()
                          columnWidth, rowHeight };
 
     gearButton.setBounds (topBarArea.withSizeKeepingCentre (24, 24).withRightX (topBarArea.getRight() - 8));
+    layoutModeMenu (topBarArea.withTrimmedRight (gearButton.getWidth() + 8));
     const auto meterColumn = levelsArea.reduced (10, 6);
     const int meterHeight = std::max (meterColumn.getHeight() - 18, 0);
     inputMeter.setBounds (meterColumn.getX() + 10, meterColumn.getY(), 18, meterHeight);

@@ -104,24 +104,6 @@ juce::Rectangle<int> BlendComponent::sectionPanelsBounds() const
     return bounds;
 }
 
-// The mode menu is as wide as the longest mode name needs, within limits.
-int BlendComponent::modeComboWidth()
-{
-    static const int width = []
-    {
-        float widest = 0.0f;
-        for (const auto& entry : kBlendModeRegistry)
-        {
-            juce::GlyphArrangement glyphs;
-            glyphs.addLineOfText (KV::uiFont (14.0f), entry.name, 0.0f, 0.0f);
-            widest = juce::jmax (widest, glyphs.getBoundingBox (0, -1, true).getWidth());
-        }
-        const int w = (int) std::ceil (widest);
-        return w < 80 ? 120 : w < 160 ? w + 40 : 200;
-    }();
-    return width;
-}
-
 // Centred in the top bar's room between the next-mode arrow and the Spice caption.
 void BlendComponent::placePresetBarDesktop()
 {

@@ -91,3 +91,26 @@ TEST_F (DialHover, ValueMovedAwayFromThePointerWritesNothing)
     setFromHost ("morph", 12.0f);
     EXPECT_EQ (line(), "");
 }
+
+TEST_F (DialHover, ModeChangeOnScreenShowsTheModesLineForFiveSeconds)
+{
+    auto& mode = *fixture.processor.apvts.getParameter ("mode");
+    mode.setValueNotifyingHost (mode.convertTo0to1 (26.0f)); // Hail
+    EXPECT_EQ (line(), "Mode: Hail. " + HelpText::lookup ("mode.Hail"));
+    EXPECT_EQ (view->infoHoldTicks, 150);
+
+    // Hail's Pulse names no pattern in its line, only the random one.
+    auto* pulse = view->modeDialFor ("relayPulse");
+    ASSERT_TRUE (pulse->dial->isVisible());
+    pointer (centreOf (*pulse->dial));
+    setFromHost ("relayPulse", 3.0f);
+    EXPECT_EQ (line(), "Pulse. " + HelpText::lookup ("relayPulse"));
+    setFromHost ("relayPulse", (float) relayPatternCount());
+    EXPECT_TRUE (line().startsWith ("Pulse: Random. ")) << line();
+
+    // A mode dial's line takes the caption its slot gives it.
+    mode.setValueNotifyingHost (mode.convertTo0to1 (16.0f)); // Spectral Gate
+    pointer (centreOf (*view->modeDialFor ("sgDistortion")->dial));
+    setFromHost ("sgDistortion", 42.0f);
+    EXPECT_TRUE (line().startsWith ("Drive: 42%. ")) << line();
+}
