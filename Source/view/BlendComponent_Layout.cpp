@@ -47,6 +47,8 @@ void BlendComponent::layoutDesktop()
     placePresetBarDesktop();
     placeSettingsView();
     layoutDialsDesktop();
+    placeSpiceAndRandomDesktop();
+    layoutModulatorSectionDesktop (modulatorArea.getX(), modulatorArea.getY());
 }
 
 // The sections in a column of equal rows (two per row when the canvas is landscape) between the
@@ -79,6 +81,8 @@ void BlendComponent::layoutPhone()
     placePresetBarPhone();
     placeSettingsView();
     layoutDialsPhone();
+    placeSpiceAndRandomPhone();
+    layoutModulatorSectionPhone();
 }
 
 void BlendComponent::placeInfoBar()
