@@ -16,15 +16,9 @@ DropdownPanel::DropdownPanel (const KV::ColourScheme& schemeToUse, std::vector<E
       justification (justificationToUse),
       showDots (showDotsToUse)
 {
-    setWantsKeyboardFocus (true);
-    setAlwaysOnTop (true);
-    setInterceptsMouseClicks (true, true);
+    KV::makeOverlayModal (*this);
 
-    list.setRowHeight (kRowHeight);
-    list.setOutlineThickness (0);
-    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    list.setMouseMoveSelectsRows (true);
-    list.setRowSelectedOnMouseDown (false);
+    KV::setUpOverlayList (list, kRowHeight);
     addAndMakeVisible (list);
     list.updateContent();
 

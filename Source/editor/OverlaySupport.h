@@ -20,6 +20,26 @@ namespace KV
         g.drawRoundedRectangle (panel.toFloat(), corner, 1.5f);
     }
 
+    // An overlay covers its parent, stays in front of its siblings and takes the clicks and keys
+    // meant for what lies below it.
+    inline void makeOverlayModal (juce::Component& overlay)
+    {
+        overlay.setWantsKeyboardFocus (true);
+        overlay.setAlwaysOnTop (true);
+        overlay.setInterceptsMouseClicks (true, true);
+    }
+
+    // The list of an in-window list overlay: rows on the panel's own fill, selected as the pointer
+    // moves and chosen on release, as a popup menu behaves.
+    inline void setUpOverlayList (juce::ListBox& list, int rowHeight)
+    {
+        list.setRowHeight (rowHeight);
+        list.setOutlineThickness (0);
+        list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+        list.setMouseMoveSelectsRows (true);
+        list.setRowSelectedOnMouseDown (false);
+    }
+
     // Calls an overlay's callback through a copy, so the callback may clear or replace the member
     // it came from (closing the overlay does) without destroying itself while it runs.
     template <typename Callback, typename... Args>

@@ -165,9 +165,10 @@ void KorvaneAudioProcessor::updateTrackProperties (const TrackProperties& proper
 
 void KorvaneAudioProcessor::applyInputChannelChoice (juce::AudioBuffer<float>& buffer) const noexcept
 {
-    if ((inputChannels != 1 && inputChannels != 2) || buffer.getNumChannels() < 2 || buffer.hasBeenCleared())
+    const int choice = inputChannels.load (std::memory_order_relaxed);
+    if ((choice != 1 && choice != 2) || buffer.getNumChannels() < 2 || buffer.hasBeenCleared())
         return;
-    const int chosen = inputChannels - 1;
+    const int chosen = choice - 1;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         if (c != chosen)
             buffer.copyFrom (c, 0, buffer, chosen, 0, buffer.getNumSamples());

@@ -137,7 +137,8 @@ public:
     std::atomic<bool> clipCaptureInUse { false };
     std::atomic<double> standaloneBpm { 120.0 };
     static constexpr const char* noAudioDeviceMessage = "No audio device is open. Choose one in Options > Audio/MIDI Settings.";
-    int inputChannels = 1;
+    // 0 Stereo, 1 Left, 2 Right: the settings page writes it while the audio thread reads it.
+    std::atomic<int> inputChannels { 1 };
     bool inputMutedByRoute = false;
     bool stateRestored = false;
     std::atomic<int> themeIndex { 3 };

@@ -157,7 +157,7 @@ namespace
         processor.spice = (float) juce::jlimit (0.0, 100.0, savedPreference (prefs, spiceKey, 50, processor.spice));
         processor.standaloneBpm = juce::jlimit (20.0, 300.0, savedPreference (prefs, bpmKey, 120, processor.standaloneBpm));
         processor.inputChannels = juce::jlimit (0, 2, truncatedIndex (savedPreference (prefs, channelsKey, 1,
-                                                                                      processor.inputChannels)));
+                                                                                      processor.inputChannels.load())));
     }
 
     // States saved by older layouts: "heat" was called "warmth", and Sync and Rate did not exist
@@ -252,7 +252,7 @@ void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     prefs.setProperty (themeKey, themeIndex.load(), nullptr);
     prefs.setProperty (spiceKey, (double) spice.load(), nullptr);
     prefs.setProperty (bpmKey, standaloneBpm.load(), nullptr);
-    prefs.setProperty (channelsKey, inputChannels, nullptr);
+    prefs.setProperty (channelsKey, inputChannels.load(), nullptr);
     state.appendChild (prefs, nullptr);
 
     juce::ValueTree modeName (modeNameTag);

@@ -15,12 +15,15 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     // The view paints its whole canvas, so nothing behind it needs painting.
     setOpaque (true);
 
+    makePresetBar();
     applyColourScheme();
 
     gearButton.setButtonText ({});
     gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
+
+    makeSettingsView();
 
     makeModeMenu();
     makeModeDials();
@@ -50,7 +53,11 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
 BlendComponent::~BlendComponent()
 {
     // The preset bar goes first: it refers to the view's look-and-feels and calls back into the
-    // view, and its open dialogs go with it.
+    // view, and its open dialogs go with it. The settings page goes before the look-and-feel of
+    // its theme menu, and its attachment before it.
+    presetBar.reset();
+    smoothShapeAttachment.reset();
+    settingsView.reset();
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -67,6 +74,9 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
+    colourPresetBarLookAndFeels();
+    if (settingsView != nullptr)
+        settingsView->applyColourScheme();
     // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
@@ -77,6 +87,7 @@ void BlendComponent::applyColourScheme()
 
 void BlendComponent::applyLayoutClass()
 {
+    applyLayoutClassToSettingsView();
     applyPanelInk();
     updateDialVisibility();
     if (getWidth() > 0 && getHeight() > 0)
@@ -134,6 +145,8 @@ void BlendComponent::showSettingsView (bool open)
 {
     settingsOpen = open;
     setSwapWidgetsVisible (! open);
+    if (settingsView != nullptr)
+        settingsView->setVisible (open);
     gearButton.repaint();
     // The panels the view paints depend on whether the page is open.
     repaint();

@@ -10,6 +10,8 @@
 
 #include "editor/DropdownPanel.h"
 #include "editor/InlineDialog.h"
+#include "editor/PresetBarComponent.h"
+#include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
@@ -26,6 +28,7 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Info.cpp     the info bar and the level meters
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
+//   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
 //   BlendComponent_DialLayout.cpp  where the dials sit, and their art properties
 //   BlendComponent_ModeDials.cpp   the 112 mode dials, one per parameter of a mode family
@@ -163,7 +166,8 @@ public:
     // 8. The mode menu and its arrows.
     KV::PanelComboBox modeCombo;
     juce::TextButton modePrevButton { "<" }, modeNextButton { ">" };
-    // 9. presetBar (std::unique_ptr<PresetBarComponent>): made in the constructor, deleted first.
+    // 9. The preset row: made in the constructor, deleted first.
+    std::unique_ptr<PresetBarComponent> presetBar;
     // 10. The open dropdown list and the combo it serves.
     std::unique_ptr<DropdownPanel> dropdownPanel;
     juce::Component::SafePointer<juce::ComboBox> dropdownCombo;
@@ -173,7 +177,9 @@ public:
     // 12. Opens and closes the settings page.
     juce::TextButton gearButton;
 
-    // 13. settingsView (std::unique_ptr<SettingsViewComponent>): hidden until the gear opens it.
+    // 13. The settings page: made in the constructor, hidden until the gear opens it.
+    std::unique_ptr<SettingsViewComponent> settingsView;
+
     // 14-15. The mode dial table and the 112 mode dials with their captions, in the table's row
     // order. A mode shows at most five of them; 29 belong to retired modes and are never shown.
     std::vector<ModeDial> modeDialTable;
@@ -193,8 +199,10 @@ public:
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments. The mode menu's, then one slider attachment per bound dial, in binding order, and the dial
-    // bound to each parameter id (a second binding of an id replaces the first).
+    // 19. The attachments: the settings page's smoothing choice follows "smoothShape"; the mode
+    // menu's; one slider attachment per bound dial, in binding order, and the dial bound to each
+    // parameter id (a second binding of an id replaces the first).
+    std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     std::unique_ptr<ModeComboAttachment> modeComboAttachment;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::map<juce::String, juce::Slider*> dialsByParam;
@@ -203,6 +211,10 @@ public:
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
     // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
+    // The two the preset bar holds exist; until their own drawing is built they are the
+    // framework's, coloured for the scheme.
+    juce::LookAndFeel_V4 roundedComboLookAndFeel;
+    juce::LookAndFeel_V4 arrowButtonLookAndFeel;
 
 private:
     void makeModeMenu();
@@ -227,6 +239,16 @@ private:
     void showWarningLine();
     void clearInfoLine();
     static void feedMeter (LevelMeterComponent& meter, float value);
+
+    void makePresetBar();
+    void makeSettingsView();
+    void changeSmoothShape (int shape);
+    void colourPresetBarLookAndFeels();
+    void applyLayoutClassToSettingsView();
+    juce::Rectangle<int> sectionPanelsBounds() const;
+    void placePresetBarDesktop();
+    void placePresetBarPhone();
+    void placeSettingsView();
 
     void layoutDesktop();
     void layoutPhone();

@@ -45,6 +45,8 @@ void BlendComponent::layoutDesktop()
     inLabel.setBounds (toRect (D::inMeter.caption));
     outLabel.setBounds (toRect (D::outMeter.caption));
     layoutDialsDesktop();
+    placePresetBarDesktop();
+    placeSettingsView();
 }
 
 // The sections in a column of equal rows (two per row when the canvas is landscape) between the
@@ -67,7 +69,6 @@ void BlendComponent::layoutPhone()
                          columnWidth, rowHeight };
 
     gearButton.setBounds (topBarArea.withSizeKeepingCentre (24, 24).withRightX (topBarArea.getRight() - 8));
-    layoutModeMenu (topBarArea.withTrimmedRight (gearButton.getWidth() + 8));
     const auto meterColumn = levelsArea.reduced (10, 6);
     const int meterHeight = std::max (meterColumn.getHeight() - 18, 0);
     inputMeter.setBounds (meterColumn.getX() + 10, meterColumn.getY(), 18, meterHeight);
@@ -75,6 +76,8 @@ void BlendComponent::layoutPhone()
     inLabel.setBounds (inputMeter.getX() - 10, inputMeter.getBottom(), 38, 16);
     outLabel.setBounds (outputMeter.getX() - 10, outputMeter.getBottom(), 38, 16);
     layoutDialsPhone();
+    placePresetBarPhone();
+    placeSettingsView();
 }
 
 void BlendComponent::placeInfoBar()

@@ -160,23 +160,6 @@ void BlendComponent::stepModeSelection (int direction)
 }
 
 //==============================================================================
-int BlendComponent::modeComboWidth()
-{
-    static const int width = []
-    {
-        float widest = 0.0f;
-        for (const auto& row : kBlendModeRegistry)
-        {
-            juce::GlyphArrangement line;
-            line.addLineOfText (KV::uiFont (14.0f), row.name, 0.0f, 0.0f);
-            widest = std::max (widest, line.getBoundingBox (0, -1, true).getWidth());
-        }
-        const int measured = (int) std::ceil (widest);
-        return measured < 80 ? 120 : measured < 160 ? measured + 40 : 200;
-    }();
-    return width;
-}
-
 // The arrows either side of the menu at the left of the top bar; the steel arrows are a little
 // larger than their slots.
 void BlendComponent::layoutModeMenu (juce::Rectangle<int> bar)

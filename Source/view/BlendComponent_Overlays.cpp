@@ -58,9 +58,10 @@ InlineDialog* BlendComponent::showInlineDialog (const juce::String& title, const
     return dialog;
 }
 
-// An open list keeps covering the view and follows its combo; it may reach down to the info bar.
+// The open lists keep covering the view and follow their combos; they may reach down to the info bar.
 void BlendComponent::positionOverlays()
 {
+    presetBar->panelBottomLimit = infoArea.getY();
     if (dropdownPanel == nullptr || dropdownCombo == nullptr)
         return;
     dropdownPanel->setBounds (getLocalBounds());
