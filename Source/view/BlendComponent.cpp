@@ -58,6 +58,9 @@ BlendComponent::~BlendComponent()
     presetBar.reset();
     smoothShapeAttachment.reset();
     settingsView.reset();
+    // The look-and-feels go before the controls that use them.
+    for (auto* control : std::initializer_list<juce::Component*> { &modeCombo, &modePrevButton, &modeNextButton })
+        control->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const

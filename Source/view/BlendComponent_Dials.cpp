@@ -111,6 +111,10 @@ void BlendComponent::mouseExit (const juce::MouseEvent& event)
 
 void BlendComponent::assignLookAndFeels()
 {
-    // The view's dial, combo and arrow look-and-feels are given here once they exist: every dial
-    // made by addDial, the mode menu and its two arrows. Until then they draw with the editor's.
+    // The mode menu and its arrows look like the preset bar's beside them. The view's dial
+    // look-and-feel, once it exists, goes to every dial made by addDial here too; until then
+    // the dials draw with the editor's.
+    modeCombo.setLookAndFeel (&roundedComboLookAndFeel);
+    modePrevButton.setLookAndFeel (&arrowButtonLookAndFeel);
+    modeNextButton.setLookAndFeel (&arrowButtonLookAndFeel);
 }

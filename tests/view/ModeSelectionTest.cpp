@@ -364,3 +364,14 @@ TEST_F (ModeSelection, MenuAndArrowsSitAtTheLeftOfTheTopBar)
     view.applyColourScheme();
     EXPECT_EQ (view.modePrevButton.getBounds().toString(), "34 24 26 29");
 }
+
+TEST_F (ModeSelection, MenuAndArrowsDrawLikeThePresetBarsBesideThem)
+{
+    EXPECT_EQ (&view.modeCombo.getLookAndFeel(), &view.roundedComboLookAndFeel);
+    EXPECT_EQ (&view.modePrevButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    EXPECT_EQ (&view.modeNextButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+
+    fixture.processor.themeIndex = 1;
+    view.applyColourScheme();
+    EXPECT_EQ (view.modeCombo.findColour (juce::ComboBox::backgroundColourId), KV::kDark.control);
+}
