@@ -18,6 +18,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     makePresetBar();
     applyColourScheme();
 
+    gearButton.setLookAndFeel (&gearButtonLookAndFeel);
     gearButton.setButtonText ({});
     gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
@@ -45,7 +46,13 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     }
 
     buildModeDialTable();
-    assignLookAndFeels();
+
+    // The art look-and-feels draw flat until they have the skin, which is lent, not given.
+    auto* skin = &sharedSkin.get();
+    flatDotLookAndFeel.skin = skin;
+    arrowButtonLookAndFeel.skin = skin;
+    gearButtonLookAndFeel.skin = skin;
+
     setDialArtProperties();
     applyLayoutClass();
 }
@@ -58,9 +65,11 @@ BlendComponent::~BlendComponent()
     presetBar.reset();
     smoothShapeAttachment.reset();
     settingsView.reset();
-    // The look-and-feels go before the controls that use them.
-    for (auto* control : std::initializer_list<juce::Component*> { &modeCombo, &modePrevButton, &modeNextButton })
-        control->setLookAndFeel (nullptr);
+
+    // The look-and-feels are destroyed before the controls that use them: every child lets go of
+    // the one it was given.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -77,15 +86,26 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
-    colourPresetBarLookAndFeels();
+    colourLookAndFeels();
     if (settingsView != nullptr)
         settingsView->applyColourScheme();
-    // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
+    // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
     repaint();
+}
+
+// The view's own look-and-feels follow the active scheme; the scheme constants outlive them.
+void BlendComponent::colourLookAndFeels()
+{
+    const auto& scheme = activeScheme();
+    flatDotLookAndFeel.applyScheme (scheme);
+    noArrowComboLookAndFeel.applyScheme (scheme);
+    roundedComboLookAndFeel.applyScheme (scheme);
+    arrowButtonLookAndFeel.applyScheme (scheme);
+    gearButtonLookAndFeel.applyScheme (scheme);
 }
 
 void BlendComponent::applyLayoutClass()

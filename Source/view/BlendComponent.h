@@ -15,6 +15,7 @@
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
+#include "view/BlendLookAndFeels.h"
 #include "view/LevelMeterComponent.h"
 #include "view/ModeComboAttachment.h"
 
@@ -39,6 +40,13 @@ class BlendComponent : public juce::Component,
                        public juce::Timer
 {
 public:
+    // The view's own look-and-feels (view/BlendLookAndFeels.h).
+    using FlatDotLookAndFeel = ::FlatDotLookAndFeel;
+    using NoArrowComboLookAndFeel = ::NoArrowComboLookAndFeel;
+    using RoundedComboLookAndFeel = ::RoundedComboLookAndFeel;
+    using ArrowButtonLookAndFeel = ::ArrowButtonLookAndFeel;
+    using GearButtonLookAndFeel = ::GearButtonLookAndFeel;
+
     // One row of the mode dial table: the dial of one mode-family parameter and its caption.
     struct ModeDial
     {
@@ -210,11 +218,13 @@ public:
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
-    // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
-    // The two the preset bar holds exist; until their own drawing is built they are the
-    // framework's, coloured for the scheme.
-    juce::LookAndFeel_V4 roundedComboLookAndFeel;
-    juce::LookAndFeel_V4 arrowButtonLookAndFeel;
+    // 21. The view's five look-and-feels. Declared after the controls, so the controls go first;
+    // the destructor detaches every control that uses one.
+    FlatDotLookAndFeel flatDotLookAndFeel;
+    NoArrowComboLookAndFeel noArrowComboLookAndFeel;
+    RoundedComboLookAndFeel roundedComboLookAndFeel;
+    ArrowButtonLookAndFeel arrowButtonLookAndFeel;
+    GearButtonLookAndFeel gearButtonLookAndFeel;
 
 private:
     void makeModeMenu();
@@ -230,8 +240,6 @@ private:
     void setDialArtProperties();
     void layoutDialsDesktop();
     void layoutDialsPhone();
-    // Where the view's own look-and-feels are given to its dials, menus and arrows.
-    void assignLookAndFeels();
 
     void toggleSettingsView();
     void showSettingsView (bool open);
@@ -240,10 +248,10 @@ private:
     void clearInfoLine();
     static void feedMeter (LevelMeterComponent& meter, float value);
 
+    void colourLookAndFeels();
     void makePresetBar();
     void makeSettingsView();
     void changeSmoothShape (int shape);
-    void colourPresetBarLookAndFeels();
     void applyLayoutClassToSettingsView();
     juce::Rectangle<int> sectionPanelsBounds() const;
     void placePresetBarDesktop();

@@ -43,6 +43,7 @@ void BlendComponent::addDial (juce::Slider& dial, juce::Label& caption, const ju
     dial.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     dial.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     dial.setMouseDragSensitivity (dialDragPixels);
+    dial.setLookAndFeel (&flatDotLookAndFeel);
     addAndMakeVisible (dial);
 
     caption.setText (captionText, juce::dontSendNotification);
@@ -107,14 +108,4 @@ void BlendComponent::mouseExit (const juce::MouseEvent& event)
 {
     // Leaving changes what the live modulation display shows just as entering does.
     mouseEnter (event);
-}
-
-void BlendComponent::assignLookAndFeels()
-{
-    // The mode menu and its arrows look like the preset bar's beside them. The view's dial
-    // look-and-feel, once it exists, goes to every dial made by addDial here too; until then
-    // the dials draw with the editor's.
-    modeCombo.setLookAndFeel (&roundedComboLookAndFeel);
-    modePrevButton.setLookAndFeel (&arrowButtonLookAndFeel);
-    modeNextButton.setLookAndFeel (&arrowButtonLookAndFeel);
 }

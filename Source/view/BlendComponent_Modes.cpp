@@ -38,16 +38,21 @@ void BlendComponent::makeModeMenu()
             showCurrentBlendModeMessage (modeLineTicks);
     };
     modeCombo.onShowPopup = [this] { openDropdownPanel (modeCombo, entriesFromCombo (modeCombo), false); };
+    modeCombo.setLookAndFeel (&roundedComboLookAndFeel);
     addAndMakeVisible (modeCombo);
 
     // Its first update selects the stored mode at once, before the mode dials exist.
     if (auto* mode = apvts.getParameter (ParamIDs::mode))
-        modeComboAttachment = std::make_unique<ModeComboAttachment> (*mode, modeCombo);
+        modeComboAttachment = std::make_unique<ModeComboAttachment> (*mode, modeCombo,
+                                                                     [this] (int row) { processor.selectMode (row); });
 
     modePrevButton.onClick = [this] { stepModeSelection (-1); };
     modeNextButton.onClick = [this] { stepModeSelection (+1); };
-    addAndMakeVisible (modePrevButton);
-    addAndMakeVisible (modeNextButton);
+    for (auto* arrow : { &modePrevButton, &modeNextButton })
+    {
+        arrow->setLookAndFeel (&arrowButtonLookAndFeel);
+        addAndMakeVisible (arrow);
+    }
 }
 
 //==============================================================================
