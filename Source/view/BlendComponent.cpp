@@ -19,12 +19,14 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     applyColourScheme();
     makeRandomisers();
 
+    gearButton.setLookAndFeel (&gearButtonLookAndFeel);
     gearButton.setButtonText ({});
     gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
     addAndMakeVisible (gearButton);
 
     makeSettingsView();
+
     makeModeMenu();
     makeModeDials();
     makeGlobalDials();
@@ -47,7 +49,13 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     }
 
     buildModeDialTable();
-    assignLookAndFeels();
+
+    // The art look-and-feels draw flat until they have the skin, which is lent, not given.
+    auto* skin = &sharedSkin.get();
+    flatDotLookAndFeel.skin = skin;
+    arrowButtonLookAndFeel.skin = skin;
+    gearButtonLookAndFeel.skin = skin;
+
     setDialArtProperties();
     setModulatorArtProperties();
     updateSequencerEnabled();
@@ -62,6 +70,11 @@ BlendComponent::~BlendComponent()
     presetBar.reset();
     smoothShapeAttachment.reset();
     settingsView.reset();
+
+    // The look-and-feels are destroyed before the controls that use them: every child lets go of
+    // the one it was given.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -78,11 +91,14 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
-    colourPresetBarLookAndFeels();
+    colourLookAndFeels();
+    // The target menu wears the steel style's rounded menu.
+    modSelectCombo.setLookAndFeel (activeScheme().style == KV::Skin::Metallic ? static_cast<juce::LookAndFeel*> (&roundedComboLookAndFeel)
+                                                                              : &noArrowComboLookAndFeel);
     rateStepper.refreshColors();
     if (settingsView != nullptr)
         settingsView->applyColourScheme();
-    // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
+    // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
     // The flat styles fade a switched-off modulator section; the skinned ones do not.
@@ -90,6 +106,17 @@ void BlendComponent::applyColourScheme()
     if (getWidth() > 0 && getHeight() > 0)
         resized();
     repaint();
+}
+
+// The view's own look-and-feels follow the active scheme; the scheme constants outlive them.
+void BlendComponent::colourLookAndFeels()
+{
+    const auto& scheme = activeScheme();
+    flatDotLookAndFeel.applyScheme (scheme);
+    noArrowComboLookAndFeel.applyScheme (scheme);
+    roundedComboLookAndFeel.applyScheme (scheme);
+    arrowButtonLookAndFeel.applyScheme (scheme);
+    gearButtonLookAndFeel.applyScheme (scheme);
 }
 
 void BlendComponent::applyLayoutClass()

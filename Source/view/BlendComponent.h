@@ -17,6 +17,7 @@
 #include "editor/StepperControl.h"
 #include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
+#include "view/BlendLookAndFeels.h"
 #include "view/LevelMeterComponent.h"
 #include "view/ModeComboAttachment.h"
 
@@ -45,6 +46,13 @@ class BlendComponent : public juce::Component,
                        public juce::Timer
 {
 public:
+    // The view's own look-and-feels (view/BlendLookAndFeels.h).
+    using FlatDotLookAndFeel = ::FlatDotLookAndFeel;
+    using NoArrowComboLookAndFeel = ::NoArrowComboLookAndFeel;
+    using RoundedComboLookAndFeel = ::RoundedComboLookAndFeel;
+    using ArrowButtonLookAndFeel = ::ArrowButtonLookAndFeel;
+    using GearButtonLookAndFeel = ::GearButtonLookAndFeel;
+
     // One row of the mode dial table: the dial of one mode-family parameter and its caption.
     struct ModeDial
     {
@@ -271,9 +279,10 @@ public:
     juce::TextButton modPrevButton { "<" }, modNextButton { ">" };
     int selectedModulator = 0;
 
-    // 19. The attachments. The mode menu's; the settings page's smoothing choice follows
-    // "smoothShape"; one slider attachment per bound dial, in binding order, and the dial bound to
-    // each parameter id (a second binding of an id replaces the first).
+    // 19. The attachments: the settings page's smoothing choice follows "smoothShape"; the mode
+    // menu's; one slider attachment per bound dial, in binding order, and the dial bound to each
+    // parameter id (a second binding of an id replaces the first).
+    std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     std::unique_ptr<ModeComboAttachment> modeComboAttachment;
     // The edited modulator's seven, rebuilt whenever it changes; the master switch's, and the
     // watchers of the master switch and of every modulator's On, made once.
@@ -284,7 +293,6 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> modsEnabledAttachment;
     std::vector<std::unique_ptr<juce::ParameterAttachment>> seqEnabledWatchers;
     std::unique_ptr<juce::ParameterAttachment> modsEnabledWatcher;
-    std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::map<juce::String, juce::Slider*> dialsByParam;
     // Per target, the parameter id whose dial last received the live modulation, so that it can be
@@ -294,11 +302,13 @@ public:
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
-    // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
-    // The two the preset bar holds exist; until their own drawing is built they are the
-    // framework's, coloured for the scheme.
-    juce::LookAndFeel_V4 roundedComboLookAndFeel;
-    juce::LookAndFeel_V4 arrowButtonLookAndFeel;
+    // 21. The view's five look-and-feels. Declared after the controls, so the controls go first;
+    // the destructor detaches every control that uses one.
+    FlatDotLookAndFeel flatDotLookAndFeel;
+    NoArrowComboLookAndFeel noArrowComboLookAndFeel;
+    RoundedComboLookAndFeel roundedComboLookAndFeel;
+    ArrowButtonLookAndFeel arrowButtonLookAndFeel;
+    GearButtonLookAndFeel gearButtonLookAndFeel;
 
 private:
     void makeModeMenu();
@@ -314,8 +324,6 @@ private:
     void setDialArtProperties();
     void layoutDialsDesktop();
     void layoutDialsPhone();
-    // Where the view's own look-and-feels are given to its dials, menus and arrows.
-    void assignLookAndFeels();
 
     void toggleSettingsView();
     void showSettingsView (bool open);
@@ -324,6 +332,7 @@ private:
     void clearInfoLine();
     static void feedMeter (LevelMeterComponent& meter, float value);
 
+    void colourLookAndFeels();
     void makeModulatorSection();
     void makeTimingControls();
     void makeModulatorSwitches();
@@ -356,7 +365,6 @@ private:
     void makePresetBar();
     void makeSettingsView();
     void changeSmoothShape (int shape);
-    void colourPresetBarLookAndFeels();
     void applyLayoutClassToSettingsView();
     juce::Rectangle<int> sectionPanelsBounds() const;
     void placePresetBarDesktop();

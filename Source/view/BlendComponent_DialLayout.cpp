@@ -42,16 +42,16 @@ namespace
         { &BlendComponent::clipDial, &BlendComponent::clipLabel, D::clipDial, "clip_png" },
     };
 
-    constexpr int phoneCaptionHeight = 16, phoneTitleHeight = 18, phonePanelPad = 4;
+    constexpr int phoneCaptionHeight = 16, phoneTitleHeight = 18, phonePanelPad = 4, phoneMenuRowHeight = 30;
 
     using DialAndCaption = std::pair<juce::Slider*, juce::Label*>;
 
-    // Equal cells across the panel below its title, each a square dial over its caption.
-    void placeDialRow (juce::Rectangle<int> panel, const std::vector<DialAndCaption>& dials)
+    // Equal cells across the panel below its header, each a square dial over its caption.
+    void placeDialRow (juce::Rectangle<int> panel, const std::vector<DialAndCaption>& dials, int headerHeight = phoneTitleHeight)
     {
         if (dials.empty())
             return;
-        auto row = panel.reduced (phonePanelPad).withTrimmedTop (phoneTitleHeight - phonePanelPad);
+        auto row = panel.reduced (phonePanelPad).withTrimmedTop (headerHeight - phonePanelPad);
         const int cellWidth = row.getWidth() / (int) dials.size();
         for (const auto& [dial, caption] : dials)
         {
@@ -114,11 +114,13 @@ void BlendComponent::layoutDialsDesktop()
 
 void BlendComponent::layoutDialsPhone()
 {
+    // The preset bar takes the phone's top bar: the mode menu heads the mode panel instead.
+    layoutModeMenu (modeControlsArea.withHeight (phoneMenuRowHeight));
     std::vector<DialAndCaption> modeRow;
     for (const auto& slot : currentModeDialSlots())
         if (slot.dial != nullptr)
             modeRow.push_back ({ slot.dial->dial, slot.dial->label });
-    placeDialRow (modeControlsArea, modeRow);
+    placeDialRow (modeControlsArea, modeRow, phoneMenuRowHeight);
     placeDialRow (toneArea, { { &lowCutDial, &lowCutLabel }, { &tubeDial, &tubeLabel }, { &highCutDial, &highCutLabel } });
     placeDialRow (envelopeArea, { { &dynamicsDial, &dynamicsLabel }, { &releaseDial, &releaseLabel } });
     placeDialRow (dryWetArea, { { &mixDial, &mixLabel } });

@@ -43,6 +43,7 @@ void BlendComponent::addDial (juce::Slider& dial, juce::Label& caption, const ju
     dial.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     dial.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     dial.setMouseDragSensitivity (dialDragPixels);
+    dial.setLookAndFeel (&flatDotLookAndFeel);
     addAndMakeVisible (dial);
 
     caption.setText (captionText, juce::dontSendNotification);
@@ -107,10 +108,4 @@ void BlendComponent::mouseExit (const juce::MouseEvent& event)
 {
     // Leaving changes what the live modulation display shows just as entering does.
     mouseEnter (event);
-}
-
-void BlendComponent::assignLookAndFeels()
-{
-    // The view's dial, combo and arrow look-and-feels are given here once they exist: every dial
-    // made by addDial, the mode menu and its two arrows. Until then they draw with the editor's.
 }

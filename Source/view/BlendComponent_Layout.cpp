@@ -44,9 +44,9 @@ void BlendComponent::layoutDesktop()
     outputMeter.setBounds (toRect (printed ? D::outMeter.steel : D::outMeter.cream));
     inLabel.setBounds (toRect (D::inMeter.caption));
     outLabel.setBounds (toRect (D::outMeter.caption));
+    layoutDialsDesktop();
     placePresetBarDesktop();
     placeSettingsView();
-    layoutDialsDesktop();
     placeSpiceAndRandomDesktop();
     layoutModulatorSectionDesktop (modulatorArea.getX(), modulatorArea.getY());
 }
@@ -71,16 +71,15 @@ void BlendComponent::layoutPhone()
                          columnWidth, rowHeight };
 
     gearButton.setBounds (topBarArea.withSizeKeepingCentre (24, 24).withRightX (topBarArea.getRight() - 8));
-    layoutModeMenu (topBarArea.withTrimmedRight (gearButton.getWidth() + 8));
     const auto meterColumn = levelsArea.reduced (10, 6);
     const int meterHeight = std::max (meterColumn.getHeight() - 18, 0);
     inputMeter.setBounds (meterColumn.getX() + 10, meterColumn.getY(), 18, meterHeight);
     outputMeter.setBounds (meterColumn.getX() + 52, meterColumn.getY(), 18, meterHeight);
     inLabel.setBounds (inputMeter.getX() - 10, inputMeter.getBottom(), 38, 16);
     outLabel.setBounds (outputMeter.getX() - 10, outputMeter.getBottom(), 38, 16);
+    layoutDialsPhone();
     placePresetBarPhone();
     placeSettingsView();
-    layoutDialsPhone();
     placeSpiceAndRandomPhone();
     layoutModulatorSectionPhone();
 }

@@ -38,16 +38,21 @@ void BlendComponent::makeModeMenu()
             showCurrentBlendModeMessage (modeLineTicks);
     };
     modeCombo.onShowPopup = [this] { openDropdownPanel (modeCombo, entriesFromCombo (modeCombo), false); };
+    modeCombo.setLookAndFeel (&roundedComboLookAndFeel);
     addAndMakeVisible (modeCombo);
 
     // Its first update selects the stored mode at once, before the mode dials exist.
     if (auto* mode = apvts.getParameter (ParamIDs::mode))
-        modeComboAttachment = std::make_unique<ModeComboAttachment> (*mode, modeCombo);
+        modeComboAttachment = std::make_unique<ModeComboAttachment> (*mode, modeCombo,
+                                                                     [this] (int row) { processor.selectMode (row); });
 
     modePrevButton.onClick = [this] { stepModeSelection (-1); };
     modeNextButton.onClick = [this] { stepModeSelection (+1); };
-    addAndMakeVisible (modePrevButton);
-    addAndMakeVisible (modeNextButton);
+    for (auto* arrow : { &modePrevButton, &modeNextButton })
+    {
+        arrow->setLookAndFeel (&arrowButtonLookAndFeel);
+        addAndMakeVisible (arrow);
+    }
 }
 
 //==============================================================================
@@ -160,23 +165,6 @@ void BlendComponent::stepModeSelection (int direction)
 }
 
 //==============================================================================
-int BlendComponent::modeComboWidth()
-{
-    static const int width = []
-    {
-        float widest = 0.0f;
-        for (const auto& row : kBlendModeRegistry)
-        {
-            juce::GlyphArrangement line;
-            line.addLineOfText (KV::uiFont (14.0f), row.name, 0.0f, 0.0f);
-            widest = std::max (widest, line.getBoundingBox (0, -1, true).getWidth());
-        }
-        const int measured = (int) std::ceil (widest);
-        return measured < 80 ? 120 : measured < 160 ? measured + 40 : 200;
-    }();
-    return width;
-}
-
 // The arrows either side of the menu at the left of the top bar; the steel arrows are a little
 // larger than their slots.
 void BlendComponent::layoutModeMenu (juce::Rectangle<int> bar)

@@ -112,6 +112,7 @@ void BlendComponent::makeTimingControls()
     }
     for (auto* menu : { &barsCombo, &divCombo })
     {
+        menu->setLookAndFeel (&noArrowComboLookAndFeel);
         menu->onChange = [this] { showLengthLine(); };
         menu->onShowPopup = [this, menu] { openDropdownPanel (*menu, entriesFromCombo (*menu), false); };
         addAndMakeVisible (*menu);
@@ -163,8 +164,11 @@ void BlendComponent::makeTargetMenu()
 
     modPrevButton.onClick = [this] { cycleModulator (-1); };
     modNextButton.onClick = [this] { cycleModulator (+1); };
-    addAndMakeVisible (modPrevButton);
-    addAndMakeVisible (modNextButton);
+    for (auto* arrow : { &modPrevButton, &modNextButton })
+    {
+        arrow->setLookAndFeel (&arrowButtonLookAndFeel);
+        addAndMakeVisible (*arrow);
+    }
 }
 
 //==============================================================================

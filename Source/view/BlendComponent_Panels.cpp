@@ -34,7 +34,7 @@ void BlendComponent::makeSettingsView()
         if (onThemeChanged)
             onThemeChanged (index);
     };
-    settingsView->setComboChrome (nullptr, [this] (juce::ComboBox& combo)
+    settingsView->setComboChrome (&noArrowComboLookAndFeel, [this] (juce::ComboBox& combo)
     {
         openDropdownPanel (combo, entriesFromCombo (combo), false);
     });
@@ -65,23 +65,6 @@ void BlendComponent::changeSmoothShape (int shape)
     showInfoMessage (withHelp ("Smoothing: " + shown, "action.smooth" + shown), kLineTicks);
 }
 
-// The preset bar's combo and arrows in the scheme's colours.
-void BlendComponent::colourPresetBarLookAndFeels()
-{
-    const auto& scheme = activeScheme();
-    const bool metallic = scheme.style == KV::Skin::Metallic;
-    roundedComboLookAndFeel.setColour (juce::ComboBox::textColourId, scheme.text);
-    roundedComboLookAndFeel.setColour (juce::ComboBox::backgroundColourId, scheme.control);
-    roundedComboLookAndFeel.setColour (juce::ComboBox::outlineColourId, scheme.controlOutline);
-    roundedComboLookAndFeel.setColour (juce::ComboBox::arrowColourId, metallic ? scheme.text : juce::Colours::white);
-
-    const auto buttonText = isSkinned (scheme) ? scheme.ink : scheme.text;
-    arrowButtonLookAndFeel.setColour (juce::TextButton::textColourOffId, buttonText);
-    arrowButtonLookAndFeel.setColour (juce::TextButton::textColourOnId, buttonText);
-    arrowButtonLookAndFeel.setColour (juce::TextButton::buttonColourId, scheme.control);
-    arrowButtonLookAndFeel.setColour (juce::TextButton::buttonOnColourId, scheme.control);
-}
-
 // The tempo and input rows serve the standalone's simulated tablets and phones only.
 void BlendComponent::applyLayoutClassToSettingsView()
 {
@@ -102,6 +85,24 @@ juce::Rectangle<int> BlendComponent::sectionPanelsBounds() const
         if (! area.isEmpty())
             bounds = bounds.isEmpty() ? area : bounds.getUnion (area);
     return bounds;
+}
+
+// The mode menu is as wide as the longest mode name needs, within limits.
+int BlendComponent::modeComboWidth()
+{
+    static const int width = []
+    {
+        float widest = 0.0f;
+        for (const auto& entry : kBlendModeRegistry)
+        {
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (KV::uiFont (14.0f), entry.name, 0.0f, 0.0f);
+            widest = juce::jmax (widest, glyphs.getBoundingBox (0, -1, true).getWidth());
+        }
+        const int w = (int) std::ceil (widest);
+        return w < 80 ? 120 : w < 160 ? w + 40 : 200;
+    }();
+    return width;
 }
 
 // Centred in the top bar's room between the next-mode arrow and the Spice caption.

@@ -359,6 +359,7 @@ void BlendComponent::makeRandomisers()
     spiceDial.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     spiceDial.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     spiceDial.setMouseDragSensitivity (kDialDragPixels);
+    spiceDial.setLookAndFeel (&flatDotLookAndFeel);
     spiceDial.onValueChange = [this] { onSpiceChanged(); };
     addAndMakeVisible (spiceDial);
 

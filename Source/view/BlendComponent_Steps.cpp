@@ -62,6 +62,8 @@ void BlendComponent::makeStepEditor()
     shiftRightButton.onClick = [this] { shiftSteps (-1); };
     clearButton.onClick = [this] { clearSteps(); };
     flipButton.onClick = [this] { flipSteps(); };
+    for (auto* arrow : { &shiftLeftButton, &shiftRightButton })
+        arrow->setLookAndFeel (&arrowButtonLookAndFeel);
     for (auto* button : { &shiftLeftButton, &clearButton, &shiftRightButton, &flipButton })
         addAndMakeVisible (*button);
 }

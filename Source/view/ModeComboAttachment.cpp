@@ -10,8 +10,10 @@ int registryIndexForMenuId (int itemId) noexcept
     return -1;
 }
 
-ModeComboAttachment::ModeComboAttachment (juce::RangedAudioParameter& parameter, juce::ComboBox& comboToUse)
+ModeComboAttachment::ModeComboAttachment (juce::RangedAudioParameter& parameter, juce::ComboBox& comboToUse,
+                                          std::function<void (int)> chooseRow)
     : combo (comboToUse),
+      choose (std::move (chooseRow)),
       attachment (parameter, [this] (float value) { showParameterValue (value); }, nullptr)
 {
     combo.addListener (this);
@@ -40,6 +42,6 @@ void ModeComboAttachment::comboBoxChanged (juce::ComboBox*)
     if (ignoreCallbacks)
         return;
     const int index = registryIndexForMenuId (combo.getSelectedId());
-    if (index >= 0)
-        attachment.setValueAsCompleteGesture ((float) index);
+    if (index >= 0 && choose != nullptr)
+        choose (index);
 }

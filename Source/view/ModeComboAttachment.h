@@ -13,16 +13,20 @@ int registryIndexForMenuId (int itemId) noexcept;
 class ModeComboAttachment : public juce::ComboBox::Listener
 {
 public:
-    ModeComboAttachment (juce::RangedAudioParameter& parameter, juce::ComboBox& combo);
+    // choose: sets the parameter to a registry row as one complete gesture (the processor's own
+    // operation, which also tells the host the new latency at once).
+    ModeComboAttachment (juce::RangedAudioParameter& parameter, juce::ComboBox& combo,
+                         std::function<void (int registryIndex)> choose);
     ~ModeComboAttachment() override;
 
-    // A choice in the menu sets the parameter as one complete gesture.
+    // A choice in the menu is handed to choose.
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
     void showParameterValue (float value);
 
     juce::ComboBox& combo;
+    const std::function<void (int)> choose;
     juce::ParameterAttachment attachment;
     // Set while the attachment itself selects an item, so that the selection is not written back.
     bool ignoreCallbacks = false;

@@ -245,10 +245,12 @@ TEST (Art, DesignCoordinatesMatchTheDesktopLayout)
 
 namespace
 {
-    // A fresh folder under the temporary directory, removed with everything in it.
+    // A fresh folder of its own under the temporary directory, removed with everything in it. The
+    // name is unique, so two folders made before either exists (or two test runs) never share one.
     struct ScratchFolder
     {
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimvale-art", "");
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getChildFile ("brimvale-art-" + juce::Uuid().toString());
         ~ScratchFolder() { folder.deleteRecursively(); }
     };
 

@@ -148,7 +148,7 @@ TEST_F (DialWiring, DesktopPlacesTheGlobalDialsOnTheCanvas)
     EXPECT_EQ (view.lowCutLabel.getBounds(), juce::Rectangle<int> (41, 290, 90, 16));
 }
 
-TEST (DialWiringPhone, EveryGlobalDialSitsInItsPanel)
+TEST (DialWiringPhone, EveryDialSitsInItsPanel)
 {
     for (auto device : { KV::PreviewView::iPhonePortrait, KV::PreviewView::iPhoneLandscape })
     {
@@ -166,6 +166,19 @@ TEST (DialWiringPhone, EveryGlobalDialSitsInItsPanel)
             EXPECT_TRUE (area.contains (control->getBounds())) << control->getBounds().toString() << " in " << area.toString();
         }
         EXPECT_FALSE (view.volDial.getBounds().intersects (view.outputMeter.getBounds()));
+        // The mode menu and its arrows head the mode panel, clear of the preset bar in the top bar.
+        for (juce::Component* control : { (juce::Component*) &view.modeCombo, (juce::Component*) &view.modePrevButton,
+                                           (juce::Component*) &view.modeNextButton })
+        {
+            EXPECT_TRUE (view.modeControlsArea.contains (control->getBounds())) << control->getBounds().toString();
+            EXPECT_FALSE (control->getBounds().intersects (view.presetBar->getBounds()));
+        }
+        for (const auto& slot : view.currentModeDialSlots())
+            if (slot.dial != nullptr)
+            {
+                EXPECT_TRUE (view.modeControlsArea.contains (slot.dial->dial->getBounds()));
+                EXPECT_FALSE (slot.dial->dial->getBounds().intersects (view.modeCombo.getBounds()));
+            }
     }
 }
 

@@ -364,3 +364,26 @@ TEST_F (ModeSelection, MenuAndArrowsSitAtTheLeftOfTheTopBar)
     view.applyColourScheme();
     EXPECT_EQ (view.modePrevButton.getBounds().toString(), "34 24 26 29");
 }
+
+TEST_F (ModeSelection, MenuAndArrowsDrawLikeThePresetBarsBesideThem)
+{
+    EXPECT_EQ (&view.modeCombo.getLookAndFeel(), &view.roundedComboLookAndFeel);
+    EXPECT_EQ (&view.modePrevButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    EXPECT_EQ (&view.modeNextButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+
+    fixture.processor.themeIndex = 1;
+    view.applyColourScheme();
+    EXPECT_EQ (view.modeCombo.findColour (juce::ComboBox::backgroundColourId), KV::kDark.control);
+}
+
+// The host hears of a mode's latency as soon as the menu changes it, before any block is processed.
+TEST_F (ModeSelection, ChoosingAModeTellsTheHostItsLatencyAtOnce)
+{
+    fixture.processor.prepareToPlay (48000.0, 512);
+    setModeFromHost (9); // Resonator
+    click (view.modeNextButton);
+    EXPECT_STREQ (kBlendModeRegistry[(size_t) modeValue()].name, "Scrub");
+    EXPECT_GT (fixture.processor.getLatencySamples(), 0);
+    click (view.modeNextButton);
+    EXPECT_EQ (fixture.processor.getLatencySamples(), 0);
+}
