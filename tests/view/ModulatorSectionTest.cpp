@@ -276,3 +276,22 @@ TEST_F (ModulatorSection, AFreshViewReadsItsSwitchesBeforeAnyLayout)
         EXPECT_EQ (fresh.rateStepper.isVisible(), sync < 0.5f);
     }
 }
+
+TEST_F (ModulatorSection, TheSectionWearsTheViewsLooks)
+{
+    for (auto* arrow : { &view.modPrevButton, &view.modNextButton, &view.shiftLeftButton, &view.shiftRightButton })
+        EXPECT_EQ (&arrow->getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    for (auto* menu : { &view.barsCombo, &view.divCombo })
+        EXPECT_EQ (&menu->getLookAndFeel(), &view.noArrowComboLookAndFeel);
+    for (auto* dial : { &view.spiceDial, &view.depthDial, &view.smoothingDial })
+        EXPECT_EQ (&dial->getLookAndFeel(), &view.flatDotLookAndFeel);
+
+    for (const auto& [theme, rounded] : { std::pair { 3, true }, std::pair { 1, false }, std::pair { 2, false } })
+    {
+        processor.themeIndex = theme;
+        view.applyColourScheme();
+        EXPECT_EQ (&view.modSelectCombo.getLookAndFeel(),
+                   rounded ? static_cast<juce::LookAndFeel*> (&view.roundedComboLookAndFeel) : &view.noArrowComboLookAndFeel)
+            << theme;
+    }
+}
