@@ -17,6 +17,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
 
     makePresetBar();
     applyColourScheme();
+    makeRandomisers();
 
     gearButton.setLookAndFeel (&gearButtonLookAndFeel);
     gearButton.setButtonText ({});
@@ -25,6 +26,12 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     addAndMakeVisible (gearButton);
 
     makeSettingsView();
+
+    makeModeMenu();
+    makeModeDials();
+    makeGlobalDials();
+    makeStepEditor();
+    makeModulatorSection();
 
     infoBar.setJustificationType (juce::Justification::centredLeft);
     infoBar.setInterceptsMouseClicks (false, false);
@@ -41,12 +48,17 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    buildModeDialTable();
+
     // The art look-and-feels draw flat until they have the skin, which is lent, not given.
     auto* skin = &sharedSkin.get();
     flatDotLookAndFeel.skin = skin;
     arrowButtonLookAndFeel.skin = skin;
     gearButtonLookAndFeel.skin = skin;
 
+    setDialArtProperties();
+    setModulatorArtProperties();
+    updateSequencerEnabled();
     applyLayoutClass();
 }
 
@@ -59,9 +71,10 @@ BlendComponent::~BlendComponent()
     smoothShapeAttachment.reset();
     settingsView.reset();
 
-    // The look-and-feels are destroyed before the controls that use them.
-    for (auto* control : std::initializer_list<juce::Component*> { &gearButton })
-        control->setLookAndFeel (nullptr);
+    // The look-and-feels are destroyed before the controls that use them: every child lets go of
+    // the one it was given.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -79,11 +92,17 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 void BlendComponent::applyColourScheme()
 {
     colourLookAndFeels();
+    // The target menu wears the steel style's rounded menu.
+    modSelectCombo.setLookAndFeel (activeScheme().style == KV::Skin::Metallic ? static_cast<juce::LookAndFeel*> (&roundedComboLookAndFeel)
+                                                                              : &noArrowComboLookAndFeel);
+    rateStepper.refreshColors();
     if (settingsView != nullptr)
         settingsView->applyColourScheme();
     // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
+    // The flat styles fade a switched-off modulator section; the skinned ones do not.
+    updateModsMasterEnabled();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
     repaint();
@@ -104,20 +123,51 @@ void BlendComponent::applyLayoutClass()
 {
     applyLayoutClassToSettingsView();
     applyPanelInk();
+    updateDialVisibility();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
 }
 
-// The steel faceplate prints the meters' captions itself; elsewhere the look-and-feel's colour applies.
+// Captions over a faceplate: the ones it leaves blank are printed in ink, the ones the steel
+// faceplate prints itself are cleared; elsewhere the look-and-feel's colour applies.
 void BlendComponent::applyPanelInk()
 {
-    const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
-    for (auto* caption : { &inLabel, &outLabel })
+    const auto& scheme = activeScheme();
+    const auto ink = [&scheme] (juce::Label& caption) { caption.setColour (juce::Label::textColourId, scheme.ink); };
+    const auto clear = [] (juce::Label& caption) { caption.setColour (juce::Label::textColourId, juce::Colours::transparentBlack); };
+    const auto restore = [] (juce::Label& caption) { caption.removeColour (juce::Label::textColourId); };
+
+    const bool face = KV::SkeuomorphicSkin::drawsFaceplate (scheme);
+    std::vector<juce::Label*> blankOnFaceplate { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel };
+    for (auto& row : modeDialTable)
+        blankOnFaceplate.push_back (row.label);
+    for (auto* caption : blankOnFaceplate)
     {
-        if (printed)
-            caption->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        if (face)
+            ink (*caption);
         else
-            caption->removeColour (juce::Label::textColourId);
+            restore (*caption);
+    }
+
+    const bool detail = KV::SkeuomorphicSkin::faceplatePrintsDetail (scheme);
+    for (auto* caption : { &barsLabel, &divLabel, &rateLabel, &spiceLabel, &depthLabel, &smoothingLabel })
+    {
+        if (detail)
+            ink (*caption);
+        else
+            restore (*caption);
+    }
+
+    if (detail)
+    {
+        for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel, &dynamicsLabel, &releaseLabel,
+                               &volLabel, &clipLabel, &inLabel, &outLabel })
+            clear (*caption);
+    }
+    else
+    {
+        for (auto* caption : { &dynamicsLabel, &releaseLabel, &volLabel, &clipLabel, &inLabel, &outLabel })
+            restore (*caption);
     }
 }
 
@@ -147,6 +197,27 @@ void BlendComponent::showSettingsView (bool open)
 
 void BlendComponent::setSwapWidgetsVisible (bool visible)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &inputMeter, &outputMeter, &inLabel, &outLabel })
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &inputMeter, &outputMeter, &inLabel, &outLabel, &volDial, &volLabel, &clipDial, &clipLabel,
+             &lowCutDial, &lowCutLabel, &tubeDial, &tubeLabel, &highCutDial, &highCutLabel,
+             &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel,
+             &modsEnabledButton, &modOnButton, &depthDial, &depthLabel, &modSelectCombo, &modPrevButton, &modNextButton,
+             &shiftLeftButton, &clearButton, &shiftRightButton, &flipButton, &shapeButton, &modRandomButton, &stepSequencer,
+             &barsLabel, &barsCombo, &divLabel, &divCombo, &syncButton })
         control->setVisible (visible);
+    // Bars and Div, or Rate, show only while the Sync button does.
+    updateModTimingControls();
+    smoothingDial.setVisible (visible);
+    smoothingLabel.setVisible (visible);
+
+    if (visible)
+    {
+        updateDialVisibility();
+        return;
+    }
+    for (auto& row : modeDialTable)
+    {
+        row.dial->setVisible (false);
+        row.label->setVisible (false);
+    }
 }
