@@ -110,4 +110,11 @@ function(brimvale_use_patched_juce_modules)
     endif()
 
     _brimvale_point_targets_at(${tree})
+
+    # A changed tree may hold files older than the objects built from the previous one (a removed
+    # patch leaves a link to the installed file): naming the tree's version in every framework
+    # unit's definitions makes a change recompile them all.
+    string(SHA1 version "${fingerprint}")
+    string(SUBSTRING ${version} 0 12 version)
+    target_compile_definitions(juce_core INTERFACE BRIMVALE_JUCE_MODULE_TREE=${version})
 endfunction()
