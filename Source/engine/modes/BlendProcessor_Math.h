@@ -3,7 +3,8 @@
 #include <vector>
 #include "engine/BlendParams.h"
 
-// The seven math combiners; never marked stale, so their state survives mode switches.
+// The seven modes of the "Math" category ("Max", "Subtract", "Absolute Difference", "Divide",
+// "Squared", "Sign Multiply", "XOR"); never marked stale, so their state survives mode switches.
 // Each joins two copies of the input sample by sample after making them differ (delay, soft clip
 // or previous sample of B, opposite tilts, balance and drive).
 class MathFamily

@@ -4,7 +4,7 @@
 #include "engine/FftBank.h"
 #include "engine/StftBank.h"
 
-// Short-time Fourier banks of Spectral Gate and Phase Swap. Each keeps its state across mode
+// Short-time Fourier banks of "Spectral Gate" and "Phase Swap". Each keeps its state across mode
 // switches; a change of order re-prepares it inside storage reserved in advance. The output lags
 // the input by exactly one frame (2^order samples).
 class SpectralGateBank
