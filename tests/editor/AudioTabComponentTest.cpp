@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RepaintRecorder.h"
 #include "SampleFolder.h"
 #include "SignalTools.h"
 
@@ -262,18 +263,6 @@ namespace
                 columns.push_back (x);
         return columns;
     }
-
-    // Records the areas a component is asked to repaint.
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        explicit RepaintRecorder (juce::Component& c) : component (c) {}
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.push_back (component.getLocalBounds()); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
-        void releaseResources() override {}
-        juce::Component& component;
-        std::vector<juce::Rectangle<int>> areas;
-    };
 }
 
 TEST (WaveformDisplay, PlayheadIsDrawnOnlyForAPositionInsideTheSample)
