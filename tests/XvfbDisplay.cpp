@@ -82,28 +82,35 @@ XvfbDisplay::~XvfbDisplay()
     stopServer();
 }
 
-// The server picks a free display number itself and writes it into a pipe once it accepts
+// Display numbers from 71 up, far from :0, where the framework looks when DISPLAY is not set: a
+// test process without a server of its own must never reach another test's. A server whose
+// number is taken ends at once; one that can serve it writes it into a pipe when it accepts
 // connections, so test processes started together never share (or fight over) a server.
 bool XvfbDisplay::startServer()
 {
-    int pipeEnds[2];
-    if (pipe (pipeEnds) != 0)
-        return false;
-    fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
-    const juce::File nowhere ("/dev/null");
-    server = std::make_unique<SpawnedProcess> (juce::StringArray { "Xvfb", "-displayfd", juce::String (pipeEnds[1]), "-noreset", "-nolisten",
-                                                                   "tcp", "-screen", "0", "1920x1600x24" },
-                                               SpawnedProcess::currentEnvironment(), nowhere, nowhere);
-    close (pipeEnds[1]);
-    const auto number = readLine (pipeEnds[0], 10000).trim();
-    close (pipeEnds[0]);
-    if (number.isEmpty() || ! number.containsOnly ("0123456789"))
+    for (int number = 71; number < 200; ++number)
     {
+        if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+            continue;
+        int pipeEnds[2];
+        if (pipe (pipeEnds) != 0)
+            return false;
+        fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
+        const juce::File nowhere ("/dev/null");
+        server = std::make_unique<SpawnedProcess> (juce::StringArray { "Xvfb", ":" + juce::String (number), "-displayfd", juce::String (pipeEnds[1]),
+                                                                       "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1600x24" },
+                                                   SpawnedProcess::currentEnvironment(), nowhere, nowhere);
+        close (pipeEnds[1]);
+        const auto served = readLine (pipeEnds[0], 10000).trim();
+        close (pipeEnds[0]);
+        if (served == juce::String (number))
+        {
+            displayName = ":" + served;
+            return true;
+        }
         stopServer();
-        return false;
     }
-    displayName = ":" + number;
-    return true;
+    return false;
 }
 
 // Asked to stop, the server removes its lock file and socket.

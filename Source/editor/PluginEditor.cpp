@@ -58,7 +58,8 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
     addChildComponent (trackLabel);
     trackLabel.setVisible (! isStandalone());
 
-    setUpSamplePages();
+    wireSamplePage (audioTab1, KorvaneAudioProcessor::Audio1);
+    wireSamplePage (audioTab2, KorvaneAudioProcessor::Audio2);
 
     // Added after the track label, so the view (or the tabs) lies above it.
     if (isStandalone())
@@ -178,28 +179,23 @@ void KorvanePluginEditor::fillDemoMenu()
     demoMenu.setSelectedItemIndex (0, juce::sendNotificationSync);
 }
 
-// Page 1 plays source 1 dry and loads it, page 2 the same for source 2. A refused file is told in
-// the info bar too, since the page that refused it may not be on screen.
-void KorvanePluginEditor::setUpSamplePages()
+// A page plays its source dry and feeds it: page 1 source 1, page 2 source 2. A refused file is
+// told in the info bar too, since the page that refused it may not be on screen.
+void KorvanePluginEditor::wireSamplePage (AudioTabComponent& page, KorvaneAudioProcessor::PlayMode mode)
 {
-    using Setter = juce::Result (KorvaneAudioProcessor::*) (const juce::AudioBuffer<float>&, double);
-    struct Wiring { AudioTabComponent& page; KorvaneAudioProcessor::PlayMode mode; Setter load; };
-    for (const auto& [page, mode, load] : { Wiring { audioTab1, KorvaneAudioProcessor::Audio1, &KorvaneAudioProcessor::setAudio1Buffer },
-                                            Wiring { audioTab2, KorvaneAudioProcessor::Audio2, &KorvaneAudioProcessor::setAudio2Buffer } })
+    page.setStandaloneMode (isStandalone());
+    page.onPlay = [this, mode]
     {
-        page.setStandaloneMode (isStandalone());
-        page.onPlay = [this, playMode = mode]
-        {
-            processorRef.setPlayMode (playMode);
-            playButton.setButtonText ("Play");
-        };
-        page.onStop = [this] { processorRef.setPlayMode (KorvaneAudioProcessor::Stopped); };
-        page.onSampleLoaded = [this, setter = load] (const juce::AudioBuffer<float>& buffer, double sampleRate)
-        {
-            return (processorRef.*setter) (buffer, sampleRate);
-        };
-        page.onLoadRefused = [this] (const juce::String& why) { showMessage (why); };
-    }
+        processorRef.setPlayMode (mode);
+        playButton.setButtonText ("Play");
+    };
+    page.onStop = [this] { processorRef.setPlayMode (KorvaneAudioProcessor::Stopped); };
+    page.onSampleLoaded = [this, mode] (const juce::AudioBuffer<float>& buffer, double sampleRate)
+    {
+        return mode == KorvaneAudioProcessor::Audio1 ? processorRef.setAudio1Buffer (buffer, sampleRate)
+                                                     : processorRef.setAudio2Buffer (buffer, sampleRate);
+    };
+    page.onLoadRefused = [this] (const juce::String& why) { showMessage (why); };
 }
 
 void KorvanePluginEditor::loadDefaultSamples()

@@ -135,7 +135,7 @@ private:
     void setUpWindowSize();
     void takeStandaloneOpenSize();
     void setUpStandaloneBar();
-    void setUpSamplePages();
+    void wireSamplePage (AudioTabComponent& page, KorvaneAudioProcessor::PlayMode mode);
     void fillDemoMenu();
     void installProcessorCallbacks();
     void recolour();
