@@ -48,6 +48,8 @@ void BlendComponent::makeModeMenu()
 
     modePrevButton.onClick = [this] { stepModeSelection (-1); };
     modeNextButton.onClick = [this] { stepModeSelection (+1); };
+    modePrevButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "mode_previous_png");
+    modeNextButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "mode_next_png");
     for (auto* arrow : { &modePrevButton, &modeNextButton })
     {
         arrow->setLookAndFeel (&arrowButtonLookAndFeel);

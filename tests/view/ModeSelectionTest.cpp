@@ -370,6 +370,8 @@ TEST_F (ModeSelection, MenuAndArrowsDrawLikeThePresetBarsBesideThem)
     EXPECT_EQ (&view.modeCombo.getLookAndFeel(), &view.roundedComboLookAndFeel);
     EXPECT_EQ (&view.modePrevButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
     EXPECT_EQ (&view.modeNextButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    EXPECT_EQ (view.modePrevButton.getProperties()["kvButtonArt"].toString(), "mode_previous_png");
+    EXPECT_EQ (view.modeNextButton.getProperties()["kvButtonArt"].toString(), "mode_next_png");
 
     fixture.processor.themeIndex = 1;
     view.applyColourScheme();
