@@ -1,24 +1,7 @@
 #include "EditorFixture.h"
+#include "RepaintRecorder.h"
 
-namespace
-{
-    // Sits in the view's paint path and records every area the view is asked to repaint, its
-    // children's repaints included (they reach the parent in its coordinates).
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        explicit RepaintRecorder (juce::Component& c) : component (c) {}
-
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.push_back (component.getLocalBounds()); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
-        void releaseResources() override {}
-
-        juce::Component& component;
-        std::vector<juce::Rectangle<int>> areas;
-    };
-}
-
-// The 30 Hz ticks repaint the meters and the info line, never the whole view.
+// The 30 Hz ticks repaint the meters, the info line and the step playhead, never the whole view.
 TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
 {
     editortest::ProcessorUnderTest fixture;
@@ -41,7 +24,7 @@ TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
     }
 
     const auto allowed = view.inputMeter.getBounds().getUnion (view.outputMeter.getBounds());
-    int meterRepaints = 0, infoRepaints = 0;
+    int meterRepaints = 0, infoRepaints = 0, playheadRepaints = 0;
     for (const auto& area : recorder->areas)
     {
         EXPECT_NE (area, view.getLocalBounds());
@@ -49,10 +32,15 @@ TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
             ++meterRepaints;
         else if (view.infoBar.getBounds().contains (area))
             ++infoRepaints;
+        else if (view.stepSequencer.getBounds().contains (area))
+            ++playheadRepaints;
         else
             ADD_FAILURE() << "repainted " << area.toString();
     }
     EXPECT_EQ (meterRepaints, 60);
     EXPECT_GE (infoRepaints, 1);
+    // The first preset runs the edited modulator; with no audio its phase stands still, so the
+    // playhead is lit once and then left alone.
+    EXPECT_LE (playheadRepaints, 1);
     view.setCachedComponentImage (nullptr);
 }
