@@ -311,7 +311,9 @@ TEST (ModeSelectionRetired, RowsOfRetiredModesNeverShow)
                 for (const auto& row : view.modeDialTable)
                 {
                     if (selectable.count (row.paramId) == 0)
+                    {
                         EXPECT_FALSE (row.dial->isVisible() || row.label->isVisible()) << row.paramId << " in mode " << value;
+                    }
                     shown += row.dial->isVisible() ? 1 : 0;
                 }
                 EXPECT_GE (shown, 3);
