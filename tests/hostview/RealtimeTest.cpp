@@ -116,7 +116,7 @@ TEST_F (HostedProcessing, CountersSeeThePluginsCallsOnTheProcessingThread)
         text = mix.getText (0.5f, 100);
         juce::MessageManager::callAsync ([] {});
     });
-    EXPECT_EQ (text, "50");
+    EXPECT_EQ (text, "50%");
     EXPECT_GT (everyCaller.allocations, 0);
     EXPECT_GT (everyCaller.frees, 0);
     EXPECT_GT (everyCaller.mutexLocks, 0);
