@@ -117,7 +117,8 @@ namespace
         juce::MemoryBlock data;
         file.loadFileAsData (data);
         std::vector<float> samples (data.getSize() / sizeof (float));
-        std::memcpy (samples.data(), data.getData(), samples.size() * sizeof (float));
+        if (! samples.empty())
+            std::memcpy (samples.data(), data.getData(), samples.size() * sizeof (float));
         return samples;
     }
 
