@@ -1,22 +1,5 @@
 #include "EditorFixture.h"
-
-namespace
-{
-    // Sits in the view's paint path and records every area the view is asked to repaint, its
-    // children's repaints included (they reach the parent in its coordinates).
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        explicit RepaintRecorder (juce::Component& c) : component (c) {}
-
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.push_back (component.getLocalBounds()); return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
-        void releaseResources() override {}
-
-        juce::Component& component;
-        std::vector<juce::Rectangle<int>> areas;
-    };
-}
+#include "RepaintRecorder.h"
 
 // The 30 Hz ticks repaint the meters and the info line, never the whole view.
 TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
