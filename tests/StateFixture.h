@@ -46,6 +46,20 @@ namespace statetest
         return juce::JSON::parse (json);
     }
 
+    // A host state block around any bytes, framed as the framework frames its XML: a mark, the
+    // length of the text, the text and a zero byte.
+    inline juce::MemoryBlock stateBlock (const std::string& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.flush();
+        return block;
+    }
+
     // Every parameter's normalised value, every step and the preferences, to see what changed.
     inline std::vector<float> snapshotOf (KorvaneAudioProcessor& processor)
     {

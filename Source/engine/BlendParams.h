@@ -150,6 +150,10 @@ struct BlendParams
     LoopholeParams loophole;
     OutputMixParams output;
     RealtimeStepData mixModulator;
+    // The latency the host was told, in samples. A spectral bank running a shorter frame holds its
+    // output back to it, so the order can move (a Dial modulator on the resolution) while the
+    // latency stays true; 0 leaves every mode at its own latency.
+    int reportedLatency = 0;
 };
 
 // The linear gain a mode's output gets before the shared output chain.

@@ -219,9 +219,9 @@ void BlendProcessor::prepare (int numChannels, int maxBlockSize, double sampleRa
     reserveSTFTStorage (numChannels, sampleRate);
 
     distortedVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder);
-    fftVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder, ffts);
-    spectralGate.prepareIfNeeded (params.spectralGate.resolution, numChannels, sampleRate, ffts);
-    phaseSwap.prepareIfNeeded (params.phaseSwap.resolution, numChannels, sampleRate, ffts);
+    fftVocoder.prepareIfNeeded (params.vocoder.resolution, numChannels, sampleRate, params.vocoder, ffts, params.reportedLatency);
+    spectralGate.prepareIfNeeded (params.spectralGate.resolution, numChannels, sampleRate, ffts, params.reportedLatency);
+    phaseSwap.prepareIfNeeded (params.phaseSwap.resolution, numChannels, sampleRate, ffts, params.reportedLatency);
 }
 
 void BlendProcessor::reserveSTFTStorage (int numChannels, double sampleRate)
@@ -284,23 +284,25 @@ int BlendProcessor::resolveResolutionOrder (int requested, int active, int minOr
 void BlendProcessor::prepareSpectralBankForCall (BlendMode mode, int numChannels, int numSamples, double sampleRate,
                                                  const BlendParams& params)
 {
+    // A stale bank starts from silence anyway, so it takes a new resolution at once, without a fade.
+    const auto activeOf = [] (const auto& bank, int active) { return bank.isStale() ? -1 : active; };
     switch (mode)
     {
         case BlendMode::VocoderDistorted:
-            distortedVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, distortedVocoder.activeResolution(), 0, 10, numSamples),
+            distortedVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, activeOf (distortedVocoder, distortedVocoder.activeResolution()), 0, 10, numSamples),
                                               numChannels, sampleRate, params.vocoder);
             break;
         case BlendMode::VocoderFFT:
-            fftVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, fftVocoder.activeOrder(), 3, 12, numSamples),
-                                        numChannels, sampleRate, params.vocoder, ffts);
+            fftVocoder.prepareIfNeeded (resolveResolutionOrder (params.vocoder.resolution, activeOf (fftVocoder, fftVocoder.activeOrder()), 3, 12, numSamples),
+                                        numChannels, sampleRate, params.vocoder, ffts, params.reportedLatency);
             break;
         case BlendMode::SpectralGate:
-            spectralGate.prepareIfNeeded (resolveResolutionOrder (params.spectralGate.resolution, spectralGate.activeOrder(), 3, 12, numSamples),
-                                          numChannels, sampleRate, ffts);
+            spectralGate.prepareIfNeeded (resolveResolutionOrder (params.spectralGate.resolution, activeOf (spectralGate, spectralGate.activeOrder()), 3, 12, numSamples),
+                                          numChannels, sampleRate, ffts, params.reportedLatency);
             break;
         case BlendMode::PhaseSwap:
-            phaseSwap.prepareIfNeeded (resolveResolutionOrder (params.phaseSwap.resolution, phaseSwap.activeOrder(), 3, 12, numSamples),
-                                       numChannels, sampleRate, ffts);
+            phaseSwap.prepareIfNeeded (resolveResolutionOrder (params.phaseSwap.resolution, activeOf (phaseSwap, phaseSwap.activeOrder()), 3, 12, numSamples),
+                                       numChannels, sampleRate, ffts, params.reportedLatency);
             break;
         default:
             break;
@@ -371,6 +373,11 @@ void BlendProcessor::markStaleExcept (BlendMode running)
     if (running != BlendMode::Relay) relay.markStale();
     if (running != BlendMode::FallingStars) fallingStars.markStale();
     if (running != BlendMode::Granular) granular.markStale();
+    if (running != BlendMode::Math) math.markStale();
+    if (running != BlendMode::VocoderFFT) fftVocoder.markStale();
+    if (running != BlendMode::VocoderDistorted) distortedVocoder.markStale();
+    if (running != BlendMode::SpectralGate) spectralGate.markStale();
+    if (running != BlendMode::PhaseSwap) phaseSwap.markStale();
 }
 
 void BlendProcessor::resetFamilyOf (BlendMode mode)

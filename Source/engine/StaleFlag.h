@@ -18,6 +18,8 @@ public:
         stale = true;
     }
 
+    bool isStale() const noexcept { return stale; }
+
     // Called at the start of a run: a stale family forgets its state before it plays.
     template <typename Forget>
     void runStarting (Forget&& forget)

@@ -37,13 +37,41 @@ void StftBank::reserve (int numChannels, int keyRingCapacity)
     keyRingLength = std::min (keyRingLength, std::max (keyRingCapacity, kRingLength));
 }
 
-StftBank::Change StftBank::prepareIfNeeded (int newOrder, int numChannels, double newRate, int newKeyLength, const FftBank& ffts)
+StftBank::Change StftBank::prepareIfNeeded (int newOrder, int numChannels, double newRate, int newKeyLength, int latency,
+                                            const FftBank& ffts)
 {
     newOrder = juce::jlimit (FftBank::kMinOrder, FftBank::kMaxOrder, newOrder);
     numChannels = juce::jlimit (0, (int) channels.size(), numChannels);
-    if (window.empty() || (newOrder == order && numChannels == channelCount && newRate == sampleRate))
+    if (window.empty())
         return Change::none;
 
+    const int previousLead = lag - frameSize, previousHop = hop;
+    const auto change = newOrder == order && numChannels == channelCount && newRate == sampleRate
+                            ? Change::none
+                            : prepareFrames (newOrder, numChannels, newRate, newKeyLength, ffts);
+    lag = juce::jlimit (frameSize, kRingLength, latency);
+    if (change != Change::cleared && previousHop > 0 && (lag - frameSize != previousLead || hop != previousHop))
+        holdNextFrames (previousLead, previousHop);
+    return change;
+}
+
+// A frame is added `lead` samples ahead of the read position. When the lead or the hop changes, the
+// next frame waits until it would start no earlier than the next frame of the old schedule: frames
+// never pile up on audio already waiting in the accumulator (a swell in level), and a shorter lag
+// simply skips ahead.
+void StftBank::holdNextFrames (int previousLead, int previousHop) noexcept
+{
+    const int lead = lag - frameSize;
+    for (auto& s : channels)
+    {
+        const int dueBefore = previousHop - s.hopCounter;
+        const int dueNow = std::max (1, hop - s.hopCounter);
+        s.hopCounter = hop - std::max (dueNow, dueBefore + previousLead - lead);
+    }
+}
+
+StftBank::Change StftBank::prepareFrames (int newOrder, int numChannels, double newRate, int newKeyLength, const FftBank& ffts)
+{
     const bool keepState = frameSize >= 1 && numChannels == channelCount && newRate == sampleRate;
     order = newOrder;
     frameSize = 1 << order;
@@ -107,7 +135,7 @@ void StftBank::overlapAdd (Channel& state, float* spectrum) noexcept
 {
     inverseReal (spectrum);
     for (int k = 0; k < frameSize; ++k)
-        state.outAccum[(size_t) ((state.pos + k) & (kRingLength - 1))] += spectrum[k] * window[(size_t) k];
+        state.outAccum[(size_t) ((state.pos + lag - frameSize + k) & (kRingLength - 1))] += spectrum[k] * window[(size_t) k];
 }
 
 // The N real samples, read as N/2 complex pairs, transform at half size into the upper half of the

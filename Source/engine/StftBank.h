@@ -17,6 +17,9 @@
 // ring and an overlap-add accumulator, plus a Hann window at a hop of a quarter frame and scratch
 // spectra. Storage is reserved once for the largest frame, so a change of order on the audio thread
 // allocates nothing and (when only the order changes) keeps every ring running.
+// The output lags the input by one frame, or by a longer latency asked for (up to the largest
+// frame): frames are then added further ahead in the accumulator, so every order comes out at the
+// same latency while the order moves.
 class StftBank
 {
 public:
@@ -34,9 +37,9 @@ public:
     // Message thread (prepare): sizes every buffer for the largest frame; keeps rings that already fit.
     void reserve (int numChannels, int keyRingLength);
 
-    // Brings the bank to order clamp (order, 3, 12). Never resizes anything: channels beyond the reserved
-    // count are not run.
-    Change prepareIfNeeded (int order, int numChannels, double sampleRate, int keyRingLength, const FftBank& ffts);
+    // Brings the bank to order clamp (order, 3, 12) and its output to a lag of `latency` samples (at
+    // least one frame). Never resizes anything: channels beyond the reserved count are not run.
+    Change prepareIfNeeded (int order, int numChannels, double sampleRate, int keyRingLength, int latency, const FftBank& ffts);
 
     void reset();
     void clearChannel (int channel);
@@ -46,6 +49,7 @@ public:
     int size() const noexcept { return frameSize; }
     int halfSize() const noexcept { return frameSize / 2; }
     int hopSize() const noexcept { return hop; }
+    int latency() const noexcept { return lag; }
     double rate() const noexcept { return sampleRate; }
     int keyLength() const noexcept { return keyRingLength; }
 
@@ -99,7 +103,11 @@ public:
     }
 
 private:
+    Change prepareFrames (int order, int numChannels, double sampleRate, int keyRingLength, const FftBank& ffts);
+    void holdNextFrames (int previousLead, int previousHop) noexcept;
+
     int order = 0, frameSize = 0, hop = 0, channelCount = 0, keyRingLength = kRingLength;
+    int lag = 0; // output latency in samples, frameSize .. kRingLength
     double sampleRate = 0.0;
     std::vector<float> window;
     std::vector<float> scratch[kScratchSlots];

@@ -69,6 +69,15 @@ namespace
     {
         return feedbackRingOutSeconds (0.037, roomSize * 0.28 + 0.7);
     }
+
+    // What the latency follows: the mode, the resolution, and the Dial modulators that may reach it.
+    juce::StringArray latencySettingIds()
+    {
+        juce::StringArray ids { ParamIDs::mode, ParamIDs::resolution, ParamIDs::modsEnabled };
+        for (int target = KorvaneAudioProcessor::kFirstDialTarget; target < KorvaneAudioProcessor::kFirstDialTarget + kNumDialSlots; ++target)
+            ids.addArray ({ ParamIDs::seqEnabledFor[target], ParamIDs::modDepthFor[target] });
+        return ids;
+    }
 }
 
 //==============================================================================
@@ -83,7 +92,8 @@ KorvaneAudioProcessor::BusesProperties KorvaneAudioProcessor::makeBusLayout()
 
 KorvaneAudioProcessor::KorvaneAudioProcessor()
     : AudioProcessor (makeBusLayout()),
-      apvts (*this, nullptr, "Brimvale", makeLayout())
+      apvts (*this, nullptr, "Brimvale", makeLayout()),
+      latencyReporter (*this, apvts, latencySettingIds(), [this] { return latencyForSettings(); })
 {
     formatManager.registerBasicFormats();
     applyFirstPreset();
@@ -178,12 +188,15 @@ void KorvaneAudioProcessor::applyInputChannelChoice (juce::AudioBuffer<float>& b
 void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engineSampleRate = sampleRate;
+    preparedBlockSize = std::max (maximumExpectedSamplesPerBlock, 1);
     const int channels = std::max (getTotalNumOutputChannels(), 1);
-    blendProcessor.prepare (channels, maximumExpectedSamplesPerBlock, sampleRate, readBlendParams());
-    bypassDelay.prepare (channels, maximumLatencySamples());
-    preparePlayer (sampleRate, maximumExpectedSamplesPerBlock);
+    blendProcessor.prepare (channels, preparedBlockSize, sampleRate, readBlendParams());
+    wholeSettings = readChunkSettings();
+    inputDelay.prepare (channels, maximumLatencySamples());
+    dryScratch.setSize (channels, preparedBlockSize);
+    preparePlayer (sampleRate, preparedBlockSize);
     // Many hosts read the latency only when they activate the plug-in, before its first block.
-    reportLatency (currentBlendMode());
+    latencyReporter.reportNow();
 }
 
 int KorvaneAudioProcessor::maximumLatencySamples() const noexcept
@@ -196,14 +209,25 @@ int KorvaneAudioProcessor::maximumLatencySamples() const noexcept
     return latency;
 }
 
-void KorvaneAudioProcessor::reportLatency (BlendMode mode)
+// The latency of the largest frame a running Dial modulator can reach on the resolution (the
+// spectral banks hold smaller frames back to it), so the host's compensation stays true while the
+// order moves. Lock-free: the audio thread and the message thread work it out alike.
+int KorvaneAudioProcessor::latencyForSettings() const noexcept
 {
-    const int latency = blendProcessor.getRealtimeLatencySamples (mode, truncatedInt (stored (ParamIDs::resolution)));
-    if (latency != lastReportedLatency)
-    {
-        lastReportedLatency = latency;
-        setLatencySamples (latency);
-    }
+    const auto storedResolution = (float) truncatedInt (stored (ParamIDs::resolution));
+    const int reach = truncatedInt (modulatedReach (ParamIDs::resolution, storedResolution));
+    return blendProcessor.getRealtimeLatencySamples (currentBlendMode(), reach);
+}
+
+void KorvaneAudioProcessor::selectMode (int registryIndex)
+{
+    auto* mode = apvts.getParameter (ParamIDs::mode);
+    if (mode == nullptr || registryIndex < 0 || registryIndex >= kNumBlendModes)
+        return;
+    mode->beginChangeGesture();
+    mode->setValueNotifyingHost (mode->convertTo0to1 ((float) registryIndex));
+    mode->endChangeGesture();
+    latencyReporter.reportNow();
 }
 
 void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -249,12 +273,24 @@ juce::AudioBuffer<float> KorvaneAudioProcessor::inputView (juce::AudioBuffer<flo
     return view;
 }
 
-void KorvaneAudioProcessor::feedBypassDelay (const juce::AudioBuffer<float>& input)
+void KorvaneAudioProcessor::feedInputDelay (const juce::AudioBuffer<float>& input)
 {
-    const int channels = std::min (input.getNumChannels(), bypassDelay.numChannels());
+    const int channels = std::min (input.getNumChannels(), inputDelay.numChannels());
     for (int c = 0; c < channels; ++c)
-        bypassDelay.write (c, input.getReadPointer (c), input.getNumSamples());
-    bypassDelay.advance (input.getNumSamples());
+        inputDelay.write (c, input.getReadPointer (c), input.getNumSamples());
+    inputDelay.advance (input.getNumSamples());
+}
+
+// Chunks never pass the prepared block size; should one (before any prepare), the engine finds the
+// dry copy short and mixes with its input instead.
+juce::AudioBuffer<float> KorvaneAudioProcessor::alignedDry (const juce::AudioBuffer<float>& inputChunk, int latency) noexcept
+{
+    const int n = std::min (inputChunk.getNumSamples(), dryScratch.getNumSamples());
+    const int channels = std::min (inputChunk.getNumChannels(), dryScratch.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+        inputDelay.process (c, inputChunk.getReadPointer (c), dryScratch.getWritePointer (c), n, latency);
+    inputDelay.advance (n);
+    return { dryScratch.getArrayOfWritePointers(), channels, 0, n };
 }
 
 void KorvaneAudioProcessor::processBlockPlugin (juce::AudioBuffer<float>& buffer)
@@ -266,19 +302,18 @@ void KorvaneAudioProcessor::processBlockPlugin (juce::AudioBuffer<float>& buffer
 
     auto output = getBusBuffer (buffer, false, 0);
     const BlendMode mode = currentBlendMode();
-    reportLatency (mode);
-    // Keeps the host bypass's delayed copy of the input current.
-    feedBypassDelay (input);
-
     if (! hasInput || bypassesEngine (mode))
     {
+        // Keeps the delayed copy of the input current for the mix and the host's bypass.
+        feedInputDelay (input);
         copyInputToOutput (input, output);
         blendProcessor.markAllModesStale();
         return;
     }
 
+    const auto generation = settingsGeneration.load();
     const auto clock = advanceModulatorClock (buffer.getNumSamples());
-    processModulatedChunks (mode, input, output, clock, clock.tempo);
+    processModulatedChunks (mode, input, output, clock, generation);
 }
 
 void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -287,12 +322,12 @@ void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
     const auto input = inputView (buffer);
     auto output = getBusBuffer (buffer, false, 0);
-    reportLatency (currentBlendMode());
+    const int latency = latencyForSettings();
     // The meters keep showing what passes while the host bypasses the plug-in.
     inputLevel.store (peakOf (input), std::memory_order_relaxed);
 
     const int n = buffer.getNumSamples();
-    const int channels = std::min (input.getNumChannels(), bypassDelay.numChannels());
+    const int channels = std::min (input.getNumChannels(), inputDelay.numChannels());
     if (channels < 1)
     {
         output.clear();
@@ -303,20 +338,23 @@ void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         for (int c = 0; c < output.getNumChannels(); ++c)
         {
             if (c < channels)
-                bypassDelay.process (c, input.getReadPointer (c), output.getWritePointer (c), n, lastReportedLatency);
+                inputDelay.process (c, input.getReadPointer (c), output.getWritePointer (c), n, latency);
             else
                 output.copyFrom (c, 0, output, channels - 1, 0, n);
         }
-        bypassDelay.advance (n);
+        inputDelay.advance (n);
     }
     blendProcessor.markAllModesStale();
     outputLevel.store (peakOf (output), std::memory_order_relaxed);
 }
 
 //==============================================================================
-bool KorvaneAudioProcessor::needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept
+// Short chunks while a modulator moves or a resolution change is under way; otherwise as long as the
+// engine was prepared for, since a host may pass a longer block than it announced.
+int KorvaneAudioProcessor::chunkLength (BlendMode mode, const ModulatorClock& clock) const noexcept
 {
-    return clock.anyTargetMoving() || resolutionChangePending (mode);
+    const int longest = std::max (preparedBlockSize, 1);
+    return clock.anyTargetMoving() || resolutionChangePending (mode) ? std::min (kChunkSamples, longest) : longest;
 }
 
 bool KorvaneAudioProcessor::resolutionChangePending (BlendMode mode) const noexcept
@@ -342,32 +380,69 @@ bool KorvaneAudioProcessor::resolutionChangePending (BlendMode mode) const noexc
 
 void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input,
                                                     juce::AudioBuffer<float>& output, const ModulatorClock& clock,
-                                                    double tempo)
+                                                    std::uint32_t generation)
 {
     const int n = output.getNumSamples();
     if (n < 1)
         return;
 
-    const int chunkLength = needsChunking (mode, clock) ? std::min (kChunkSamples, n) : n;
+    const int longest = chunkLength (mode, clock);
     // The engine only reads its sources; the framework's views need writable pointers.
     auto* const* sources = const_cast<float* const*> (input.getArrayOfReadPointers());
 
-    for (int offset = 0; offset < n; offset += chunkLength)
+    for (int offset = 0; offset < n; offset += longest)
     {
-        const int length = std::min (chunkLength, n - offset);
-        modulators.refreshOverrides (clock, offset, modOverrides);
-
-        auto params = readBlendParams();
-        params.mixModulator = clock.mix;
+        const int length = std::min (longest, n - offset);
+        const auto& settings = settingsForChunk (clock, offset, generation);
+        auto params = settings.params;
         params.mixModulator.phase = clock.mix.phase + clock.mix.phaseIncrement * offset;
-        params.lead.tempo = tempo;
+        params.mixModulator.phaseIncrement = clock.mix.phaseIncrement;
+        params.lead.tempo = clock.tempo;
 
         const juce::AudioBuffer<float> inputChunk (sources, input.getNumChannels(), offset, length);
+        const auto dryChunk = alignedDry (inputChunk, settings.latency);
         juce::AudioBuffer<float> outputChunk (output.getArrayOfWritePointers(), output.getNumChannels(), offset, length);
-        blendProcessor.processRealtime (mode, inputChunk, inputChunk, inputChunk, outputChunk, engineSampleRate, params);
+        blendProcessor.processRealtime (settings.mode, inputChunk, inputChunk, dryChunk, outputChunk, engineSampleRate, params);
     }
 
     modulators.publishOverrides (modOverrides);
+}
+
+// The settings of one chunk, read as a whole. While a preset or host state is being applied (the
+// generation is odd, or moved since the block began) the chunk keeps the last settings read whole,
+// so the engine never runs a mixture of two sounds.
+const KorvaneAudioProcessor::ChunkSettings& KorvaneAudioProcessor::settingsForChunk (const ModulatorClock& clock, int offset,
+                                                                                 std::uint32_t generation) noexcept
+{
+    if (generation % 2 != 0)
+        return wholeSettings;
+
+    modulators.refreshOverrides (clock, offset, modOverrides);
+    auto read = readChunkSettings();
+    read.params.mixModulator = clock.mix;
+    if (settingsGeneration.load() == generation)
+        wholeSettings = read;
+    return wholeSettings;
+}
+
+KorvaneAudioProcessor::ChunkSettings KorvaneAudioProcessor::readChunkSettings() const noexcept
+{
+    ChunkSettings settings { currentBlendMode(), latencyForSettings(), readBlendParams() };
+    settings.params.reportedLatency = settings.latency;
+    return settings;
+}
+
+KorvaneAudioProcessor::SettingsBatch::SettingsBatch (KorvaneAudioProcessor& p)
+    : processor (p)
+{
+    processor.latencyReporter.holdReports();
+    ++processor.settingsGeneration;
+}
+
+KorvaneAudioProcessor::SettingsBatch::~SettingsBatch()
+{
+    ++processor.settingsGeneration;
+    processor.latencyReporter.releaseReports();
 }
 
 //==============================================================================
@@ -425,6 +500,12 @@ float KorvaneAudioProcessor::highestReachable (const char* id) const noexcept
     // A host may have stored a non-finite value; the engine then runs the dial at its default.
     if (auto* parameter = apvts.getParameter (id); parameter != nullptr && ! std::isfinite (value))
         value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    return modulatedReach (id, value);
+}
+
+// The larger of value and the top of the swing of any running Dial modulator on the parameter.
+float KorvaneAudioProcessor::modulatedReach (const char* id, float value) const noexcept
+{
     for (int target = kFirstDialTarget; target < kFirstDialTarget + kNumDialSlots; ++target)
     {
         if (! modulatorRunning (target))

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 #include "engine/BlendParams.h"
 #include "engine/BlendProcessor.h"
 #include "processor/RawParameterTable.h"
 #include "processor/LatencyDelay.h"
+#include "processor/LatencyReporter.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PresetManager.h"
 #include "processor/StandalonePlayer.h"
@@ -119,6 +121,10 @@ public:
     juce::var capturePresetState() const;
     void applyPresetState (const juce::var& state);
 
+    // For the mode menu: selects a row of the mode registry as one complete gesture, and tells the
+    // host the new latency at once. An index outside the registry changes nothing.
+    void selectMode (int registryIndex);
+
     // Read and written by other subsystems.
     std::function<void (const juce::String&)> onStatusMessage;
     // Told after host state or a preset was applied; always called on the message thread.
@@ -158,13 +164,39 @@ private:
     void processBlockPlugin (juce::AudioBuffer<float>& buffer);
     void finishBlock (juce::AudioBuffer<float>& output) noexcept;
     juce::AudioBuffer<float> inputView (juce::AudioBuffer<float>& buffer);
-    void feedBypassDelay (const juce::AudioBuffer<float>& input);
+    void feedInputDelay (const juce::AudioBuffer<float>& input);
+    juce::AudioBuffer<float> alignedDry (const juce::AudioBuffer<float>& inputChunk, int latency) noexcept;
+    // What the engine runs a chunk with, read as one.
+    struct ChunkSettings
+    {
+        BlendMode mode = BlendMode::None;
+        int latency = 0;
+        BlendParams params;
+    };
+
+    // Raised while a preset or host state sets its parameters one by one: the audio thread keeps
+    // the settings it last read whole, and the host hears of one latency, where the batch ends.
+    class SettingsBatch
+    {
+    public:
+        explicit SettingsBatch (KorvaneAudioProcessor& processor);
+        ~SettingsBatch();
+        SettingsBatch (const SettingsBatch&) = delete;
+        SettingsBatch& operator= (const SettingsBatch&) = delete;
+
+    private:
+        KorvaneAudioProcessor& processor;
+    };
+
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                                 const ModulatorClock& clock, double tempo);
-    bool needsChunking (BlendMode mode, const ModulatorClock& clock) const noexcept;
-    void reportLatency (BlendMode mode);
+                                 const ModulatorClock& clock, std::uint32_t generation);
+    const ChunkSettings& settingsForChunk (const ModulatorClock& clock, int offset, std::uint32_t generation) noexcept;
+    ChunkSettings readChunkSettings() const noexcept;
+    int chunkLength (BlendMode mode, const ModulatorClock& clock) const noexcept;
+    int latencyForSettings() const noexcept;
     int maximumLatencySamples() const noexcept;
     float highestReachable (const char* id) const noexcept;
+    float modulatedReach (const char* id, float value) const noexcept;
 
     // Seams for work that builds on this road.
     ModulatorClock advanceModulatorClock (int numSamples) noexcept;
@@ -217,7 +249,7 @@ private:
     StepStore steps;
     StepModulation::OverrideSlots modOverrides {};
     StepModulators modulators { apvts, steps, { modPhase, liveModValue, liveModActive } };
-    int lastReportedLatency = 0;
+    int preparedBlockSize = 0;
     juce::String hostTrackName;
     mutable juce::SpinLock trackNameLock;
     TourLoudnessStage tourStage;
@@ -230,8 +262,15 @@ private:
     StandalonePlayer::Request positionRewind, clockRewind;
     std::atomic<bool> audioDeviceOpen { false };
 
-    // Host bypass: the input delayed by the reported latency, so a bypassed track stays in time.
-    LatencyDelay bypassDelay;
+    // The input delayed by the latency the host was told: the dry reference of the mix, so dry and
+    // wet stay in step at every Mix, and the output of the host's bypass, so a bypassed track stays in time.
+    LatencyDelay inputDelay;
+    juce::AudioBuffer<float> dryScratch;
+
+    LatencyReporter latencyReporter;
+    // Odd while a settings batch runs; moves by two with each batch.
+    std::atomic<std::uint32_t> settingsGeneration { 0 };
+    ChunkSettings wholeSettings;
 
     // Lets the player's tests hold the source lock, as a file being swapped in does.
     friend struct SourceLockHolder;

@@ -2,8 +2,16 @@
 
 #include "BinaryData.h"
 #include "processor/PluginProcessor.h"
+#include "processor/StoredText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,10 +26,76 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     }
 
-    juce::String withCrLfLineEnds (const juce::String& text)
+    // The text's UTF-8 bytes with every line ending in CR LF, in one pass.
+    std::string withCrLfLineEnds (const juce::String& text)
     {
-        return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+        const char* utf8 = text.toRawUTF8();
+        std::string result;
+        result.reserve (text.getNumBytesAsUTF8() + text.getNumBytesAsUTF8() / 8);
+        for (const char* c = utf8; *c != 0; ++c)
+        {
+            if (*c == '\n' && (c == utf8 || c[-1] != '\r'))
+                result += '\r';
+            result += *c;
+        }
+        return result;
     }
+
+    // An id or a name: text, or a number's text form; an object, an array or a truth value is none.
+    std::optional<juce::String> textOf (const juce::var& value)
+    {
+        if (value.isString() || value.isInt() || value.isInt64() || value.isDouble())
+            return value.toString();
+        return {};
+    }
+
+    // Makes a change durable: the directory entry a rename wrote reaches the disk too.
+    void syncDirectory (const juce::File& folder)
+    {
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0)
+        {
+            ::fsync (fd);
+            ::close (fd);
+        }
+    }
+
+    // Every process that changes the user file (the standalone, plug-ins in any host, sandboxed or
+    // not) takes this lock, on a file beside it, for its whole read-modify-write.
+    class UserFileLock
+    {
+    public:
+        static constexpr int kPatienceMilliseconds = 5000;
+
+        explicit UserFileLock (const juce::File& lockFile)
+            : fd (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+        {
+            const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) kPatienceMilliseconds;
+            while (fd >= 0 && ! locked)
+            {
+                locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+                if (! locked && (errno != EWOULDBLOCK || juce::Time::getMillisecondCounter() > giveUp))
+                    break;
+                if (! locked)
+                    juce::Thread::sleep (5);
+            }
+        }
+
+        ~UserFileLock()
+        {
+            if (fd >= 0)
+                ::close (fd); // releases the lock
+        }
+
+        UserFileLock (const UserFileLock&) = delete;
+        UserFileLock& operator= (const UserFileLock&) = delete;
+
+        bool isLocked() const noexcept { return locked; }
+
+    private:
+        const int fd;
+        bool locked = false;
+    };
 }
 
 PresetManager::PresetManager (KorvaneAudioProcessor& owner)
@@ -86,6 +160,8 @@ bool PresetManager::parsePresetList (const juce::String& text, juce::var& items)
         items = juce::var (juce::Array<juce::var>());
         return true;
     }
+    if (! storedText::hasSafeJsonNumbersAndNesting (text))
+        return false;
     const auto parsed = juce::JSON::parse (text);
     // A bare array is a list too (an array also counts as an object to the framework).
     items = parsed.isArray() || ! parsed.isObject() ? parsed : parsed.getProperty ("presets", {});
@@ -106,10 +182,11 @@ void PresetManager::appendParsed (const juce::var& items, bool isSystem, std::ve
     {
         if (item.getDynamicObject() == nullptr)
             continue;
-        const auto name = item.getProperty ("name", {}).toString();
+        const auto name = textOf (item.getProperty ("name", {})).value_or (juce::String());
         if (name.isEmpty())
             continue;
-        auto id = item.getProperty ("id", {}).toString();
+        // An id that is no text counts as missing, so the manager gives the preset one of its own.
+        auto id = textOf (item.getProperty ("id", {})).value_or (juce::String());
         if (id.isEmpty())
         {
             auto& given = givenIds[juce::JSON::toString (item, true)];
@@ -128,9 +205,10 @@ PresetManager::UserFileContents PresetManager::readUserFile()
     if (! file.existsAsFile())
         return contents;
 
-    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+    const auto text = file.loadFileAsData (bytes) ? storedText::utf8Text (bytes.getData(), bytes.getSize()) : std::nullopt;
     juce::var items;
-    if (in.failedToOpen() || ! parsePresetList (in.readEntireStreamAsString(), items))
+    if (! text || ! parsePresetList (*text, items))
     {
         contents.unreadable = true;
         return contents;
@@ -206,11 +284,23 @@ bool PresetManager::deleteUser (const juce::String& id)
     });
 }
 
-// Every change starts from the file as it is now, so presets that another instance stored since
-// this one last read it survive, and the lists end up matching the disk whatever happens.
+// Every change starts from the file as it is now, under a lock every process takes, so presets that
+// another instance or program stored since this one last read it survive, and the lists end up
+// matching the disk whatever happens.
 bool PresetManager::changeUserFile (const UserListChange& change)
 {
     fileProblem.clear();
+    // Another process may make one of the folders at the same moment: then try again from there.
+    const auto folder = getDataDirectory();
+    auto made = juce::Result::ok();
+    for (int attempt = 0; attempt < 4 && ! folder.isDirectory(); ++attempt)
+        made = folder.createDirectory();
+    if (! folder.isDirectory())
+        return reportWriteFailure (made.getErrorMessage());
+    const UserFileLock lock (folder.getChildFile ("UserPresets.lock"));
+    if (! lock.isLocked())
+        return reportWriteFailure ("another program kept the preset file busy");
+
     auto onDisk = readUserFile();
     if (onDisk.unreadable && ! moveUnreadableFileAside())
     {
@@ -268,19 +358,16 @@ juce::String PresetManager::presetsArrayToJson (const std::vector<Preset>& prese
 bool PresetManager::writeUserPresetsToDisk (const std::vector<Preset>& presets)
 {
     const auto file = getUserPresetsFile();
-    const auto made = file.getParentDirectory().createDirectory();
-    if (made.failed())
-        return reportWriteFailure (made.getErrorMessage());
-
     const auto text = withCrLfLineEnds (presetsArrayToJson (presets));
-    const auto numBytes = text.getNumBytesAsUTF8();
+    const auto numBytes = text.size();
     juce::TemporaryFile temp (file);
     {
         juce::FileOutputStream out (temp.getFile());
         if (! out.openedOk())
             return reportWriteFailure (out.getStatus().getErrorMessage());
-        // The stream appends to a file that already exists.
-        const bool written = out.setPosition (0) && out.truncate().wasOk() && out.write (text.toRawUTF8(), numBytes);
+        // The stream appends to a file that already exists. Its flush reaches the disk (fsync)
+        // before the file replaces the old one.
+        const bool written = out.setPosition (0) && out.truncate().wasOk() && out.write (text.data(), numBytes);
         out.flush();
         if (! written || out.getStatus().failed())
             return reportWriteFailure (out.getStatus().getErrorMessage());
@@ -289,6 +376,7 @@ bool PresetManager::writeUserPresetsToDisk (const std::vector<Preset>& presets)
         return reportWriteFailure ("the file was not written in full");
     if (! temp.overwriteTargetFileWithTemporary())
         return reportWriteFailure ("the file could not be replaced");
+    syncDirectory (file.getParentDirectory());
     return true;
 }
 

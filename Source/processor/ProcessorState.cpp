@@ -4,8 +4,10 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/DialSlots.h"
+#include "processor/StoredText.h"
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -41,11 +43,22 @@ namespace
     }
 
     // The number a stored or JSON value stands for (text is parsed); false when it is not finite,
-    // so "nan" or an overflow never reaches a parameter.
+    // so "nan" or an overflow never reaches a parameter, and for text whose exponent would overflow
+    // the framework's number reader.
     bool finiteNumber (const juce::var& value, double& number)
     {
+        if (value.isString() && storedText::hasOverlongExponent (value.toString()))
+            return false;
         number = value.isString() ? value.toString().getDoubleValue() : (double) value;
         return std::isfinite (number);
+    }
+
+    // A step value from text, limited to -1..1; text that is no finite number reads as 0. Read in
+    // double precision and limited before it is narrowed, so no number overflows a float.
+    float stepFromText (const juce::String& text)
+    {
+        double number = 0.0;
+        return finiteNumber (text, number) ? (float) juce::jlimit (-1.0, 1.0, number) : 0.0f;
     }
 
     int truncatedIndex (double number)
@@ -58,32 +71,56 @@ namespace
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
     }
 
-    void varToParam (juce::RangedAudioParameter& parameter, const juce::var& value)
+    // The plain value a JSON value sets a parameter to, by the parameter's kind; nothing when the
+    // value is unusable (not finite, or a kind no preset sets).
+    std::optional<float> plainValueFor (const juce::RangedAudioParameter& parameter, const juce::var& value)
     {
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
         {
             int index = choice->choices.indexOf (value.toString());
             double number = 0.0;
             if (index < 0)
             {
                 if (! finiteNumber (value, number))
-                    return;
+                    return {};
                 index = truncatedIndex (number);
             }
-            setNotifyingHost (*choice, (float) juce::jlimit (0, choice->choices.size() - 1, index));
-            return;
+            return (float) juce::jlimit (0, choice->choices.size() - 1, index);
         }
 
         double number = 0.0;
         if (! finiteNumber (value, number))
-            return;
-        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (&parameter))
-            setNotifyingHost (*toggle, (bool) value ? 1.0f : 0.0f);
-        else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (&parameter))
-            setNotifyingHost (*integer, (float) truncatedIndex (number));
-        else if (auto* floating = dynamic_cast<juce::AudioParameterFloat*> (&parameter))
-            setNotifyingHost (*floating, (float) number);
+            return {};
+        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+            return (bool) value ? 1.0f : 0.0f;
+        if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr)
+            return (float) truncatedIndex (number);
+        if (dynamic_cast<const juce::AudioParameterFloat*> (&parameter) != nullptr)
+            return (float) number;
+        return {};
     }
+
+    // What a preset ends with: every parameter's normalised value (as the parameter will hold it,
+    // snapped to its range; NaN for a parameter presets leave alone) and every step.
+    struct PresetOutcome
+    {
+        std::vector<float> values;
+        std::array<StepModulation::Row, KorvaneAudioProcessor::kNumModulators> steps {};
+
+        void assign (juce::RangedAudioParameter& parameter, const juce::var& value)
+        {
+            if (const auto plain = plainValueFor (parameter, value))
+                values[(size_t) parameter.getParameterIndex()] = parameter.convertTo0to1 (*plain);
+        }
+
+        // Sets the parameter to its outcome, unless it already holds it.
+        void apply (juce::AudioProcessorParameter& parameter) const
+        {
+            const float value = values[(size_t) parameter.getParameterIndex()];
+            if (! std::isnan (value) && parameter.getValue() != value)
+                parameter.setValueNotifyingHost (value);
+        }
+    };
 
     juce::var paramToVar (const juce::RangedAudioParameter& parameter)
     {
@@ -139,7 +176,7 @@ namespace
             return;
         for (int m = 0; m < KorvaneAudioProcessor::kNumModulators; ++m)
             for (int s = 0; s < KorvaneAudioProcessor::kNumSteps; ++s)
-                processor.setStepValue (m, s, (float) (double) saved.getProperty (stepPropertyName (m, s), 0.0));
+                processor.setStepValue (m, s, stepFromText (saved.getProperty (stepPropertyName (m, s), 0.0).toString()));
     }
 
     // Reads one preference: a missing or non-finite value keeps the current one.
@@ -188,7 +225,9 @@ namespace
     }
 
     // The parameter tree would give a parameter without an entry its default, and a value that is
-    // not a finite number would make it NaN: both get an entry holding the current value instead.
+    // not a finite number would make it NaN: both get an entry holding the current value instead. A
+    // number past the parameter's range is brought to it here, as the parameter would, before the
+    // tree narrows it to a float (which a number past a float's range would overflow).
     void keepCurrentValuesWhereUnusable (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
     {
         for (auto* parameter : apvts.processor.getParameters())
@@ -199,8 +238,14 @@ namespace
             const auto& id = ranged->getParameterID();
             auto entry = tree.getChildWithProperty (idKey, id);
             double number = 0.0;
-            if (entry.isValid() && (! entry.hasProperty (valueKey) || finiteNumber (entry.getProperty (valueKey), number)))
+            if (entry.isValid() && ! entry.hasProperty (valueKey))
                 continue;
+            if (entry.isValid() && finiteNumber (entry.getProperty (valueKey), number))
+            {
+                const auto& range = ranged->getNormalisableRange();
+                entry.setProperty (valueKey, juce::jlimit ((double) range.start, (double) range.end, number), nullptr);
+                continue;
+            }
             if (! entry.isValid())
             {
                 entry = juce::ValueTree (paramTag);
@@ -211,27 +256,117 @@ namespace
         }
     }
 
+    // No attribute given twice (the reader takes the first, the tree the last) and no number the
+    // framework's reader would overflow on, in the element or any below it.
+    bool hasSoundAttributes (const juce::XmlElement& element)
+    {
+        std::set<juce::String> names;
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! names.insert (element.getAttributeName (i)).second || storedText::hasOverlongExponent (element.getAttributeValue (i)))
+                return false;
+        for (auto* child : element.getChildIterator())
+            if (! hasSoundAttributes (*child))
+                return false;
+        return true;
+    }
+
+    // A saved state of ours has our root element; the legacy states the upgrade reads may have
+    // another, but hold parameters of ours. Anything else is no state of ours, and changes nothing.
+    bool isOurState (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& apvts)
+    {
+        if (! hasSoundAttributes (xml))
+            return false;
+        if (xml.hasTagName (apvts.state.getType().toString()))
+            return true;
+        for (auto* child : xml.getChildWithTagNameIterator (paramTag.toString()))
+        {
+            const auto id = child->getStringAttribute (idKey);
+            if (id == "warmth" || apvts.getParameter (id) != nullptr)
+                return true;
+        }
+        return false;
+    }
+
+    // The state a host block holds, or nothing when it is not a whole, sound state of ours.
+    std::unique_ptr<juce::XmlElement> savedState (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& apvts)
+    {
+        const auto text = storedText::hostStateXml (data, sizeInBytes);
+        if (! text)
+            return {};
+        auto xml = juce::parseXML (*text);
+        return xml != nullptr && isOurState (*xml, apvts) ? std::move (xml) : nullptr;
+    }
+
     void removeChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
     {
         for (auto child = tree.getChildWithName (type); child.isValid(); child = tree.getChildWithName (type))
             tree.removeChild (child, nullptr);
     }
 
-    void applySteps (KorvaneAudioProcessor& processor, int target, const juce::String& text)
+    void readSteps (StepModulation::Row& row, const juce::String& text)
     {
         if (text.isEmpty())
             return;
         int start = 0;
-        for (int step = 0; step < KorvaneAudioProcessor::kNumSteps; ++step)
+        for (auto& step : row)
         {
             const int comma = text.indexOfChar (start, ',');
             const auto piece = comma < 0 ? text.substring (start) : text.substring (start, comma);
-            // The step store clamps to -1..1 and reads a non-finite piece ("nan", "inf") as 0.
-            processor.setStepValue (target, step, piece.getFloatValue());
+            step = stepFromText (piece);
             if (comma < 0)
                 break;
             start = comma + 1;
         }
+    }
+
+    // A preset names the mode and the values that differ from the defaults; everything else (but
+    // "direction") goes to its default, and every step it does not give to 0.
+    PresetOutcome presetOutcome (KorvaneAudioProcessor& processor, const juce::DynamicObject& preset)
+    {
+        PresetOutcome outcome;
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const bool kept = ranged == nullptr || ranged->getParameterID() == ParamIDs::direction;
+            outcome.values.push_back (kept ? std::numeric_limits<float>::quiet_NaN() : parameter->getDefaultValue());
+        }
+
+        // An unusable mode leaves the mode as it is.
+        auto& mode = *processor.apvts.getParameter (ParamIDs::mode);
+        if (preset.hasProperty ("mode"))
+            outcome.values[(size_t) mode.getParameterIndex()] = mode.getValue();
+        const auto assign = [&processor, &outcome] (const juce::String& id, const juce::var& value)
+        {
+            if (auto* parameter = processor.apvts.getParameter (id))
+                outcome.assign (*parameter, value);
+        };
+        const std::pair<const char*, const char*> mainMembers[] = {
+            { "mode", ParamIDs::mode }, { "modulatorsOn", ParamIDs::modsEnabled }, { "smoothingShape", ParamIDs::smoothShape }
+        };
+        for (const auto& [key, id] : mainMembers)
+            if (preset.hasProperty (key))
+                assign (id, preset.getProperty (key));
+
+        for (auto* groupName : kDialGroups)
+            if (auto* group = preset.getProperty (groupName).getDynamicObject())
+                for (const auto& member : group->getProperties())
+                    if (! skippedByPresets (member.name.toString()))
+                        assign (member.name.toString(), member.value);
+
+        if (auto* modulatorsObject = preset.getProperty ("modulators").getDynamicObject())
+        {
+            for (int t = 0; t < KorvaneAudioProcessor::kNumModulators; ++t)
+            {
+                auto* modulator = modulatorsObject->getProperty (kModTargetNames[t]).getDynamicObject();
+                if (modulator == nullptr)
+                    continue;
+                for (const auto& member : modulatorMembers)
+                    if (modulator->hasProperty (member.key))
+                        assign (member.ids[t], modulator->getProperty (member.key));
+                readSteps (outcome.steps[(size_t) t], modulator->getProperty ("steps").toString());
+            }
+        }
+        return outcome;
     }
 }
 
@@ -268,11 +403,12 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 {
     if (isStandalone())
         return;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = savedState (data, sizeInBytes, apvts);
     if (xml == nullptr)
         return;
+    const SettingsBatch batch (*this);
 
-    // The saved root's name is not checked; the tree keeps the parameter tree's own type.
+    // A legacy root's name is not kept: the tree keeps the parameter tree's own type.
     juce::ValueTree tree (apvts.state.getType());
     tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
@@ -361,53 +497,22 @@ void KorvaneAudioProcessor::applyPresetState (const juce::var& state)
     auto* preset = state.getDynamicObject();
     if (preset == nullptr)
         return;
+    const SettingsBatch batch (*this);
+    const auto outcome = presetOutcome (*this, *preset);
 
-    if (auto* modeParameter = apvts.getParameter (ParamIDs::mode))
-    {
-        if (preset->hasProperty ("mode"))
-            varToParam (*modeParameter, preset->getProperty ("mode"));
-        else
-            modeParameter->setValueNotifyingHost (modeParameter->getDefaultValue());
-    }
-
+    // Each parameter and step is set once, to its final value: neither the host nor a block rendered
+    // meanwhile meets a default the preset does not hold.
+    auto* mode = apvts.getParameter (ParamIDs::mode);
+    outcome.apply (*mode);
     for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID() != ParamIDs::direction && ranged->getParameterID() != ParamIDs::mode)
-                ranged->setValueNotifyingHost (ranged->getDefaultValue());
+        if (parameter != mode)
+            outcome.apply (*parameter);
     for (int m = 0; m < kNumModulators; ++m)
         for (int s = 0; s < kNumSteps; ++s)
-            steps.set (m, s, 0.0f);
-
-    const auto applyMain = [this, preset] (const char* key, const char* id)
-    {
-        if (auto* parameter = apvts.getParameter (id); parameter != nullptr && preset->hasProperty (key))
-            varToParam (*parameter, preset->getProperty (key));
-    };
-    applyMain ("modulatorsOn", ParamIDs::modsEnabled);
-    applyMain ("smoothingShape", ParamIDs::smoothShape);
-
-    for (auto* groupName : kDialGroups)
-        if (auto* group = preset->getProperty (groupName).getDynamicObject())
-            for (const auto& member : group->getProperties())
-                if (auto* parameter = apvts.getParameter (member.name.toString());
-                    parameter != nullptr && ! skippedByPresets (member.name.toString()))
-                    varToParam (*parameter, member.value);
-
-    if (auto* modulatorsObject = preset->getProperty ("modulators").getDynamicObject())
-    {
-        for (int t = 0; t < kNumModulators; ++t)
-        {
-            auto* modulator = modulatorsObject->getProperty (kModTargetNames[t]).getDynamicObject();
-            if (modulator == nullptr)
-                continue;
-            for (const auto& member : modulatorMembers)
-                if (auto* parameter = apvts.getParameter (member.ids[t]); parameter != nullptr && modulator->hasProperty (member.key))
-                    varToParam (*parameter, modulator->getProperty (member.key));
-            applySteps (*this, t, modulator->getProperty ("steps").toString());
-        }
-    }
+            steps.set (m, s, outcome.steps[(size_t) m][(size_t) s]);
     notifyStateApplied();
 }
+
 
 // The editor repaints from this notice, so it always reaches it on the message thread: a host that
 // restores state from another thread gets it posted, and it is dropped if the processor is gone.

@@ -266,9 +266,11 @@ bool KorvaneAudioProcessor::renderBlended (juce::AudioBuffer<float>& block, int 
     inputLevel.store (peakOf (input), std::memory_order_relaxed);
     audio2Level.store (0.0f, std::memory_order_relaxed);
 
+    // Read before the clock moves, as the plug-in road does: a preset applied meanwhile waits whole.
+    const auto generation = settingsGeneration.load();
     const double tempo = usableTempo (standaloneBpm.load());
     const auto modulatorClock = modulators.advanceStandalone (clock, tempo, engineSampleRate, n);
-    processModulatedChunks (currentBlendMode(), input, block, modulatorClock, tempo);
+    processModulatedChunks (currentBlendMode(), input, block, modulatorClock, generation);
     return true;
 }
 

@@ -18,6 +18,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     makePresetBar();
     applyColourScheme();
 
+    gearButton.setLookAndFeel (&gearButtonLookAndFeel);
     gearButton.setButtonText ({});
     gearButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "settings_png");
     gearButton.onClick = [this] { toggleSettingsView(); };
@@ -40,6 +41,12 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    // The art look-and-feels draw flat until they have the skin, which is lent, not given.
+    auto* skin = &sharedSkin.get();
+    flatDotLookAndFeel.skin = skin;
+    arrowButtonLookAndFeel.skin = skin;
+    gearButtonLookAndFeel.skin = skin;
+
     applyLayoutClass();
 }
 
@@ -51,6 +58,10 @@ BlendComponent::~BlendComponent()
     presetBar.reset();
     smoothShapeAttachment.reset();
     settingsView.reset();
+
+    // The look-and-feels are destroyed before the controls that use them.
+    for (auto* control : std::initializer_list<juce::Component*> { &gearButton })
+        control->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -67,15 +78,26 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
-    colourPresetBarLookAndFeels();
+    colourLookAndFeels();
     if (settingsView != nullptr)
         settingsView->applyColourScheme();
-    // Every child inherits the editor's look-and-feel: tell them all that its colours changed.
+    // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
     repaint();
+}
+
+// The view's own look-and-feels follow the active scheme; the scheme constants outlive them.
+void BlendComponent::colourLookAndFeels()
+{
+    const auto& scheme = activeScheme();
+    flatDotLookAndFeel.applyScheme (scheme);
+    noArrowComboLookAndFeel.applyScheme (scheme);
+    roundedComboLookAndFeel.applyScheme (scheme);
+    arrowButtonLookAndFeel.applyScheme (scheme);
+    gearButtonLookAndFeel.applyScheme (scheme);
 }
 
 void BlendComponent::applyLayoutClass()

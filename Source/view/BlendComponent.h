@@ -10,6 +10,7 @@
 #include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
+#include "view/BlendLookAndFeels.h"
 #include "view/LevelMeterComponent.h"
 
 // The colour scheme the processor's theme index names (any unknown index is Light).
@@ -29,6 +30,13 @@ class BlendComponent : public juce::Component,
                        public juce::Timer
 {
 public:
+    // The view's own look-and-feels (view/BlendLookAndFeels.h).
+    using FlatDotLookAndFeel = ::FlatDotLookAndFeel;
+    using NoArrowComboLookAndFeel = ::NoArrowComboLookAndFeel;
+    using RoundedComboLookAndFeel = ::RoundedComboLookAndFeel;
+    using ArrowButtonLookAndFeel = ::ArrowButtonLookAndFeel;
+    using GearButtonLookAndFeel = ::GearButtonLookAndFeel;
+
     explicit BlendComponent (KorvaneAudioProcessor& processor);
     ~BlendComponent() override;
 
@@ -129,11 +137,13 @@ public:
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
-    // 21. The view's five look-and-feels: flat dot, no-arrow combo, rounded combo, arrow and gear.
-    // The two the preset bar holds exist; until their own drawing is built they are the
-    // framework's, coloured for the scheme.
-    juce::LookAndFeel_V4 roundedComboLookAndFeel;
-    juce::LookAndFeel_V4 arrowButtonLookAndFeel;
+    // 21. The view's five look-and-feels. Declared after the controls, so the controls go first;
+    // the destructor detaches every control that uses one.
+    FlatDotLookAndFeel flatDotLookAndFeel;
+    NoArrowComboLookAndFeel noArrowComboLookAndFeel;
+    RoundedComboLookAndFeel roundedComboLookAndFeel;
+    ArrowButtonLookAndFeel arrowButtonLookAndFeel;
+    GearButtonLookAndFeel gearButtonLookAndFeel;
 
 private:
     void toggleSettingsView();
@@ -143,10 +153,10 @@ private:
     void clearInfoLine();
     static void feedMeter (LevelMeterComponent& meter, float value);
 
+    void colourLookAndFeels();
     void makePresetBar();
     void makeSettingsView();
     void changeSmoothShape (int shape);
-    void colourPresetBarLookAndFeels();
     void applyLayoutClassToSettingsView();
     juce::Rectangle<int> sectionPanelsBounds() const;
     static int modeComboWidth();

@@ -34,7 +34,7 @@ void BlendComponent::makeSettingsView()
         if (onThemeChanged)
             onThemeChanged (index);
     };
-    settingsView->setComboChrome (nullptr, [this] (juce::ComboBox& combo)
+    settingsView->setComboChrome (&noArrowComboLookAndFeel, [this] (juce::ComboBox& combo)
     {
         openDropdownPanel (combo, entriesFromCombo (combo), false);
     });
@@ -63,23 +63,6 @@ void BlendComponent::changeSmoothShape (int shape)
     smoothShapeAttachment->setValueAsCompleteGesture ((float) shape);
     const auto shown = shapeParameter->getCurrentValueAsText();
     showInfoMessage (withHelp ("Smoothing: " + shown, "action.smooth" + shown), kLineTicks);
-}
-
-// The preset bar's combo and arrows in the scheme's colours.
-void BlendComponent::colourPresetBarLookAndFeels()
-{
-    const auto& scheme = activeScheme();
-    const bool metallic = scheme.style == KV::Skin::Metallic;
-    roundedComboLookAndFeel.setColour (juce::ComboBox::textColourId, scheme.text);
-    roundedComboLookAndFeel.setColour (juce::ComboBox::backgroundColourId, scheme.control);
-    roundedComboLookAndFeel.setColour (juce::ComboBox::outlineColourId, scheme.controlOutline);
-    roundedComboLookAndFeel.setColour (juce::ComboBox::arrowColourId, metallic ? scheme.text : juce::Colours::white);
-
-    const auto buttonText = isSkinned (scheme) ? scheme.ink : scheme.text;
-    arrowButtonLookAndFeel.setColour (juce::TextButton::textColourOffId, buttonText);
-    arrowButtonLookAndFeel.setColour (juce::TextButton::textColourOnId, buttonText);
-    arrowButtonLookAndFeel.setColour (juce::TextButton::buttonColourId, scheme.control);
-    arrowButtonLookAndFeel.setColour (juce::TextButton::buttonOnColourId, scheme.control);
 }
 
 // The tempo and input rows serve the standalone's simulated tablets and phones only.

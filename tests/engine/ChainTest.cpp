@@ -270,28 +270,49 @@ TEST (EngineStale, SwitchingAwayClearsATimeFamily)
         ASSERT_EQ (leadAgain.getSample (0, i), copy.getSample (0, i)) << i;
 }
 
-// The spectral banks are never marked: a tail Spectral Gate leaves must survive a Vocoder excursion.
-TEST (EngineStale, SpectralBanksKeepTheirStateAcrossSwitches)
+// The spectral banks and the math family hold up to a frame (or 50 ms) of audio: left for another
+// mode, a bypass or a new preparation at the same rate, they must not replay it when re-entered.
+// Re-entered on silence, a mode must give what a silent copy gives after the same history (the
+// shared chain carries on across modes).
+TEST (EngineStale, SpectralAndMathFamiliesStartFromSilenceWhenReentered)
 {
-    const auto noise = signals::noise (2, 4096, 0.5f);
-    const auto quiet = signals::silence (2, 2048);
-    const auto tailDifference = [&] (bool excursion) {
-        const auto run = [&] (BlendMode last) {
-            rig::EngineRig r;
-            r.prepare (BlendParams {});
-            r.render (BlendMode::SpectralGate, BlendParams {}, noise);
-            if (excursion)
-                r.render (BlendMode::VocoderFFT, BlendParams {}, noise);
-            return r.render (last, BlendParams {}, quiet);
-        };
-        auto gate = run (BlendMode::SpectralGate);
-        const auto copy = run (BlendMode::None);
-        gate.addFrom (0, 0, copy, 0, 0, 2048, -1.0f);
-        return signals::rms (gate.getReadPointer (0), 2048);
+    const auto noise = signals::noise (2, 8192, 0.5f);
+    const auto quiet = signals::silence (2, 4096);
+    BlendParams p;
+    p.math.op = MathOp::Subtract;
+    p.math.mathDelay = 50.0f;
+    p.phaseSwap.psAmount = 0.0f;
+    p.spectralGate.sgThreshold = 0.0f;
+
+    using Leave = std::function<void (rig::EngineRig&)>;
+    const std::pair<const char*, Leave> ways[] = {
+        { "another mode", [&] (rig::EngineRig& r) { r.render (BlendMode::Delay, p, noise); } },
+        { "a bypass", [] (rig::EngineRig& r) { r.engine.markAllModesStale(); } },
+        { "a new prepare", [&] (rig::EngineRig& r) { r.prepare (p); } },
     };
-    if (tailDifference (false) > 0.0f)
+    for (const auto mode : { BlendMode::VocoderFFT, BlendMode::VocoderDistorted, BlendMode::SpectralGate,
+                             BlendMode::PhaseSwap, BlendMode::Math })
     {
-        EXPECT_GT (tailDifference (true), 0.0f);
+        const auto afterNoise = [&] (const Leave& leave, BlendMode last) {
+            rig::EngineRig r;
+            r.prepare (p);
+            r.render (mode, p, noise);
+            if (leave)
+                leave (r);
+            return r.render (last, p, quiet);
+        };
+        // Without leaving, the mode still has audio to give: the checks below can fail.
+        const auto stayed = afterNoise ({}, mode);
+        const auto copied = afterNoise ({}, BlendMode::None);
+        ASSERT_NE (stayed.getSample (0, 3000), copied.getSample (0, 3000)) << (int) mode;
+
+        for (const auto& [way, leave] : ways)
+        {
+            const auto reentered = afterNoise (leave, mode);
+            const auto copy = afterNoise (leave, BlendMode::None);
+            for (int i = 0; i < quiet.getNumSamples(); ++i)
+                ASSERT_EQ (reentered.getSample (0, i), copy.getSample (0, i)) << (int) mode << " after " << way << ", sample " << i;
+        }
     }
 }
 

@@ -456,6 +456,8 @@ TEST_F (LoadedPlugin, HostBypassKeepsTheTrackInTimeAndTheTailFollowsTheMode)
             output.copyFrom (c, 0, b, c, 0, blockSize);
     };
 
+    // The first preset's Dial 1 modulator would reach up the resolution, and the latency with it.
+    hostedNamed ("Main - Modulators").setValueNotifyingHost (0.0f);
     hostedNamed ("Main - Mode").setValueNotifyingHost (17.0f / 63.0f); // Phase Swap
     hostedNamed ("Spectral - Resolution").setValueNotifyingHost (7.0f / 12.0f);
     run (0);

@@ -29,6 +29,19 @@ namespace
             restore (block);
         }
 
+        // Hands each block to the processor: none may change anything or tell anyone.
+        void expectEachIsRefused (const std::vector<juce::MemoryBlock>& blocks)
+        {
+            const auto before = snapshot();
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                processor.setStateInformation (blocks[i].getData(), (int) blocks[i].getSize());
+                EXPECT_EQ (snapshot(), before) << "block " << i;
+            }
+            EXPECT_FALSE (processor.stateRestored);
+            EXPECT_EQ (notices, 0);
+        }
+
         // Pumps the message loop until the state notice arrived, or gives up after a generous while.
         void pumpUntilNoticed()
         {
@@ -199,7 +212,6 @@ TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
 {
     juce::Random random (7);
     randomise (random);
-    const auto before = snapshot();
     const auto good = save();
 
     std::vector<juce::MemoryBlock> blocks;
@@ -214,14 +226,53 @@ TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("x"), notXml);
     notXml.removeSection (8, 3);
     blocks.push_back (notXml);
+    expectEachIsRefused (blocks);
+}
 
-    for (size_t i = 0; i < blocks.size(); ++i)
-    {
-        processor.setStateInformation (blocks[i].getData(), (int) blocks[i].getSize());
-        EXPECT_EQ (snapshot(), before) << "block " << i;
-    }
-    EXPECT_FALSE (processor.stateRestored);
-    EXPECT_EQ (notices, 0);
+// States the framework's XML reader would hang or overflow on, states of someone else, and a state
+// whose block ends before the length it declares: each is refused whole, at once.
+TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
+{
+    juce::Random random (11);
+    randomise (random);
+    const auto good = save();
+
+    const std::string unusable[] = {
+        "<a><?x?>y</a>",                                                    // the reader loops forever
+        "<Brimvale><PARAM id=\"morph\" value=\"5\"/><?x?>y</Brimvale>",
+        "<a>\xd1",                                                          // it reads past the end
+        "<Brimvale><PARAM id=\"morph\" value=\"5\"/>\xd1\x80\xd1</Brimvale>",
+        "<Brimvale><PARAM id=\"morph\" value=\"1e1234567890\"/></Brimvale>", // the exponent overflows an int
+        "<Brimvale><PARAM id=\"morph\" value=\"1\" value=\"50\"/></Brimvale>", // read first, written last
+        "<x/>",
+        "<x><PARAM id=\"noSuchParameter\" value=\"1\"/></x>",
+        "<Brimvale>" + std::string (4000, ' ') + "<a><a><a><a><a><a><a><a><a/></a></a></a></a></a></a></a></a></Brimvale>",
+    };
+    std::vector<juce::MemoryBlock> blocks;
+    for (const auto& text : unusable)
+        blocks.push_back (statetest::stateBlock (text));
+    // A whole state, in a block that ends before the length its header declares.
+    auto truncated = statetest::stateBlock (std::string (static_cast<const char*> (good.getData()) + 8, good.getSize() - 9));
+    reinterpret_cast<juce::uint32*> (truncated.getData())[1] += 100;
+    blocks.push_back (truncated);
+    expectEachIsRefused (blocks);
+
+    // The same framing around a sound state of ours restores it.
+    const auto sound = statetest::stateBlock ("<Brimvale><PARAM id=\"morph\" value=\"1e2\"/></Brimvale>");
+    processor.setStateInformation (sound.getData(), (int) sound.getSize());
+    EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 100.0f);
+    EXPECT_TRUE (processor.stateRestored);
+}
+
+// A value past its parameter's range (even past a float's) is brought to the range's end.
+TEST_F (HostState, NumbersPastTheRangeAreClamped)
+{
+    restoreXml (R"(<Brimvale><PARAM id="morph" value="1e300"/><PARAM id="dynamics" value="-99999999999999999999"/>
+                   <StepSequencer s0="1e300" s1="-1e300"/></Brimvale>)");
+    EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 100.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::dynamics), -100.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 0), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 1), -1.0f);
 }
 
 TEST_F (HostState, NoticeFromAnotherThreadArrivesOnTheMessageThread)

@@ -1,6 +1,9 @@
 #include "StateFixture.h"
 
 #include "BinaryData.h"
+#include "PresetFiles.h"
+
+#include <set>
 
 using statetest::StateFixture;
 
@@ -282,4 +285,130 @@ TEST_F (PresetManagerTest, FailedWritesAreReportedAndLeaveTheListsAsOnDisk)
     manager.reload();
     EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "Kept" }));
     EXPECT_EQ (userFile.loadFileAsString(), good);
+}
+
+// An id or name that is no text would otherwise read as a pointer's text ("Object 0x...") that
+// changes at every reading and is written back at the next save.
+TEST_F (PresetManagerTest, AnIdThatIsNoTextIsMadeAndANameThatIsNoTextIsSkipped)
+{
+    writeUserFile (R"({"presets": [
+        {"id": {"a": 1}, "name": "Object Id"},
+        {"id": [1, 2], "name": "Array Id"},
+        {"id": true, "name": "Truth Id"},
+        {"id": 12345678, "name": "Number Id"},
+        {"id": "n1", "name": {"a": 1}},
+        {"id": "n2", "name": ["x"]},
+        {"id": "n3", "name": 7}
+    ]})");
+    manager.reload();
+    EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "Object Id", "Array Id", "Truth Id", "Number Id", "7" }));
+    const auto first = manager.allPresets;
+    for (size_t i = (size_t) manager.numSystem; i < (size_t) manager.numSystem + 3; ++i)
+        EXPECT_TRUE (isEightHexDigits (first[i].id)) << first[i].id;
+    EXPECT_EQ (first[(size_t) manager.numSystem + 3].id, "12345678");
+
+    manager.reload();
+    for (size_t i = (size_t) manager.numSystem; i < first.size(); ++i)
+        EXPECT_EQ (manager.allPresets[i].id, first[i].id) << "an id given once stays until it is written";
+
+    ASSERT_TRUE (manager.saveAsUser ("New").isNotEmpty());
+    EXPECT_FALSE (userFile.loadFileAsString().contains ("Object 0x"));
+    const auto written = readUserFileItems();
+    for (const auto& item : *written.getArray())
+        EXPECT_TRUE (item["id"].isString() && item["name"].isString()) << juce::JSON::toString (item);
+}
+
+// Numbers the framework's JSON reader would overflow on, nesting its recursion would run out of
+// stack on, and bytes that are no UTF-8 make the file unreadable: it is kept aside, never read.
+TEST_F (PresetManagerTest, FilesTheReaderCannotTakeAreUnreadable)
+{
+    const std::string unusable[] = {
+        R"({"presets": [{"id": "a", "name": "Long", "tone": {"heat": 12345678901234567890}}]})",
+        R"({"presets": [{"id": "a", "name": "Long", "tone": {"heat": -1234567890123456789.5}}]})",
+        R"({"presets": [{"id": "a", "name": "Exponent", "tone": {"heat": 1e1234567890}}]})",
+        R"({"presets": [{"id": "a", "name": "Deep", "x": )" + std::string (200, '[') + std::string (200, ']') + "}]}",
+        "{\"presets\": [{\"id\": \"a\", \"name\": \"Bad \xff bytes\"}]}",
+        "{\"presets\": [{\"id\": \"a\", \"name\": \"Cut \xd1",
+    };
+    for (const auto& text : unusable)
+    {
+        userFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE (userFile.replaceWithData (text.data(), text.size()));
+        manager.reload();
+        EXPECT_EQ (manager.allPresets.size(), (size_t) manager.numSystem) << text;
+        EXPECT_TRUE (manager.fileProblem.isNotEmpty()) << text;
+    }
+
+    // Long numbers inside text, exponents of four digits and a byte-order mark are all fine.
+    const std::string readable = "\xef\xbb\xbf" R"({"presets": [{"id": "12345678901234567890", "name": "Fine", "tone": {"heat": 1e-0300}}]})";
+    ASSERT_TRUE (userFile.replaceWithData (readable.data(), readable.size()));
+    manager.reload();
+    EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "Fine" }));
+    EXPECT_TRUE (manager.fileProblem.isEmpty()) << manager.fileProblem;
+}
+
+// One pass over the text: the file's form (CR LF after every line) and every preset survive a save
+// with many presets. How long that takes is the benchmark's to say.
+TEST_F (PresetManagerTest, ManyUserPresetsAllSurviveASave)
+{
+    writeUserFile (presetfiles::userFileOf (processor, 400));
+    manager.reload();
+
+    ASSERT_TRUE (manager.saveAsUser ("One More").isNotEmpty());
+    ASSERT_EQ (readUserFileItems().size(), 401);
+    EXPECT_EQ (manager.allPresets.size(), (size_t) manager.numSystem + 401);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (userFile.loadFileAsData (bytes));
+    const auto* text = static_cast<const char*> (bytes.getData());
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        const bool crEndsLine = text[i] == '\r' && i + 1 < bytes.getSize() && text[i + 1] == '\n';
+        const bool lfEndsCr = text[i] == '\n' && i > 0 && text[i - 1] == '\r';
+        ASSERT_TRUE ((text[i] != '\r' || crEndsLine) && (text[i] != '\n' || lfEndsCr)) << "every line ends in CR LF; byte " << i;
+    }
+}
+
+namespace
+{
+    constexpr int kSavesPerProcess = 30;
+    const char* const kWriterVariable = "BRIMVALE_TEST_PRESET_WRITER";
+}
+
+// Run by the test below as a child process: saves its own presets into the shared user file.
+TEST (PresetFileWriter, SavesItsPresetsWhenRunAsAChildProcess)
+{
+    const auto tag = juce::SystemStats::getEnvironmentVariable (kWriterVariable, {});
+    if (tag.isEmpty())
+        GTEST_SKIP() << "runs only as a child of TwoProcessesSavingAtOnceBothKeepTheirs";
+    KorvaneAudioProcessor processor;
+    for (int i = 0; i < kSavesPerProcess; ++i)
+        ASSERT_TRUE (processor.presetManager.saveAsUser (tag + " " + juce::String (i)).isNotEmpty()) << processor.presetManager.fileProblem;
+}
+
+// The read-modify-write of the shared file is locked across processes: the standalone and a
+// plug-in saving at the same moment both keep what they saved.
+TEST_F (PresetManagerTest, TwoProcessesSavingAtOnceBothKeepTheirs)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
+    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+    for (const auto* tag : { "First", "Second" })
+    {
+        setenv (kWriterVariable, tag, 1);
+        auto& writer = writers.emplace_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (writer->start (juce::StringArray { self.getFullPathName(), "--gtest_filter=PresetFileWriter.*" }));
+    }
+    unsetenv (kWriterVariable);
+    for (auto& writer : writers)
+    {
+        const auto output = writer->readAllProcessOutput();
+        EXPECT_EQ (writer->getExitCode(), 0u) << output;
+    }
+
+    manager.reload();
+    std::set<juce::String> names;
+    for (const auto& name : userNames (manager))
+        names.insert (name);
+    for (const auto* tag : { "First", "Second" })
+        for (int i = 0; i < kSavesPerProcess; ++i)
+            EXPECT_EQ (names.count (tag + juce::String (" ") + juce::String (i)), 1u) << tag << " " << i;
 }

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 
 #include <clocale>
+#include <set>
 
 using statetest::StateFixture;
 
@@ -95,6 +96,49 @@ TEST_F (PresetState, EmptyObjectGivesTheDefaultSoundButKeepsDirection)
         for (int s = 0; s < KorvaneAudioProcessor::kNumSteps; ++s)
             EXPECT_EQ (processor.getStepValue (m, s), 0.0f);
     EXPECT_EQ (notices, 1);
+}
+
+// The host (and any block rendered meanwhile) sees each parameter move at most once, straight to
+// the value the preset ends with: never through its default.
+TEST_F (PresetState, ApplyingSetsEachParameterOnceToItsFinalValue)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> changes;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.emplace_back (index, value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+    for (const auto& [from, to] : { std::pair { 26, 27 }, std::pair { 0, 37 }, std::pair { 37, 0 }, std::pair { 18, 19 } })
+    {
+        processor.presetManager.applyByIndex (from);
+        Recorder recorder;
+        processor.addListener (&recorder);
+        processor.presetManager.applyByIndex (to);
+        processor.removeListener (&recorder);
+
+        std::set<int> seen;
+        for (const auto& [index, value] : recorder.changes)
+        {
+            EXPECT_TRUE (seen.insert (index).second) << from << " to " << to << ": parameter " << index << " set twice";
+            EXPECT_FLOAT_EQ (value, processor.getParameters()[index]->getValue()) << from << " to " << to << ": parameter " << index;
+        }
+        EXPECT_FALSE (recorder.changes.empty());
+    }
+}
+
+// Numbers given as text reach the framework's number reader: an exponent it would overflow on counts
+// as no number, and a value past a float's range is limited before it is narrowed.
+TEST_F (PresetState, NumbersInTextThatOverflowTheReaderAreNoNumbers)
+{
+    applyJson (R"({"tone": {"heat": "1e1234567890", "fxLowCut": "1e300"},
+                   "modulators": {"Tube": {"on": true, "depth": "5e-9999999999", "steps": "1e1234567890,1e300,-1e300,0.5"}}})");
+    EXPECT_FLOAT_EQ (plain (ParamIDs::heat), 0.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::fxLowCut), 2000.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::modDepthFor[1]), 100.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (1, 0), 0.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (1, 1), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (1, 2), -1.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (1, 3), 0.5f);
 }
 
 TEST_F (PresetState, ValuesThatAreNoObjectChangeNothing)

@@ -159,6 +159,33 @@ TEST_F (ProcessorTest, BlockWithoutInputBusLeavesOutputAsItCame)
     EXPECT_EQ (buffer.getSample (1, kBlock - 1), 0.125f);
 }
 
+// A host may pass more samples than it announced: the block is cut into calls the engine was
+// prepared for, and sounds as the same samples in blocks of the announced size would.
+TEST_F (ProcessorTest, ABlockLongerThanPreparedSoundsLikeBlocksOfThePreparedSize)
+{
+    const auto input = signals::noise (2, 2 * kBlock, 0.5f, 11);
+    for (const char* mode : { "Soft", "Delay", "Phase Swap", "Vocoder", "Cloud" })
+    {
+        juce::AudioBuffer<float> outputs[2];
+        for (const int blockSize : { 2 * kBlock, kBlock })
+        {
+            KorvaneAudioProcessor fresh;
+            fresh.applyPresetState (juce::JSON::parse (juce::String (R"({"mode": ")") + mode + R"("})"));
+            fresh.prepareToPlay (kRate, kBlock);
+            auto& out = outputs[blockSize == kBlock ? 1 : 0];
+            out = input;
+            for (int offset = 0; offset < out.getNumSamples(); offset += blockSize)
+            {
+                juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, offset, blockSize);
+                fresh.processBlock (block, midi);
+            }
+        }
+        EXPECT_FALSE (signals::sameSamples (outputs[0], input)) << mode << ": the long block went through unprocessed";
+        EXPECT_TRUE (signals::sameSamples (outputs[0], outputs[1])) << mode << ", first difference at "
+                                                                   << signals::firstDifference (outputs[0], outputs[1]);
+    }
+}
+
 TEST_F (ProcessorTest, LatencyFollowsModeAndStoredResolution)
 {
     LatencyCounter counter;
@@ -169,10 +196,12 @@ TEST_F (ProcessorTest, LatencyFollowsModeAndStoredResolution)
     for (const auto& c : { Case { "Soft", 7, 0 }, Case { "Phase Swap", 7, 128 }, Case { "Phase Swap", 10, 1024 },
                            Case { "Spectral Gate", 3, 8 }, Case { "Delay", 3, 0 }, Case { "Vocoder", 12, 4096 } })
     {
-        setMode (c.mode);
+        // The resolution first, so that each case passes through no latency of its own on the way.
         set (ParamIDs::resolution, c.resolution);
+        setMode (c.mode);
+        // Reported as soon as the setting changes, before any block; only when it changes.
+        EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.mode << " " << c.resolution;
         auto buffer = signals::noise (2, kBlock, 0.1f);
-        // The report changes in the very block that sees the new setting, and only when it changes.
         for (int repeat = 0; repeat < 3; ++repeat)
         {
             process (buffer);

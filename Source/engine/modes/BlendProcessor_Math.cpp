@@ -69,6 +69,7 @@ void MathFamily::prepare (int numChannels, double sampleRate, int)
     channels.assign ((size_t) std::max (numChannels, 1), ChannelState {});
     for (auto& state : channels)
         state.delayLine.assign (ringLength, 0.0f);
+    stale.setStale();
 }
 
 void MathFamily::reset()
@@ -81,9 +82,15 @@ void MathFamily::reset()
     }
 }
 
+void MathFamily::markStale()
+{
+    stale.markStale ([this] { reset(); });
+}
+
 void MathFamily::run (int channel, const float* a, const float* b, float* out, int numSamples,
                       double sampleRate, const MathParams& params)
 {
+    stale.runStarting ([this] { reset(); });
     if (channel < 0 || channel >= (int) channels.size() || numSamples < 1)
         return;
 

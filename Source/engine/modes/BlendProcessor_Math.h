@@ -2,15 +2,17 @@
 
 #include <vector>
 #include "engine/BlendParams.h"
+#include "engine/StaleFlag.h"
 
-// The seven math combiners; never marked stale, so their state survives mode switches.
-// Each joins two copies of the input sample by sample after making them differ (delay, soft clip
+// The seven math combiners. Marked stale like every family, so a re-entered math mode starts from
+// silence instead of replaying its delay line. Each joins two copies of the input sample by sample after making them differ (delay, soft clip
 // or previous sample of B, opposite tilts, balance and drive).
 class MathFamily
 {
 public:
     void prepare (int numChannels, double sampleRate, int maxBlockSize);
     void reset();
+    void markStale();
     void run (int channel, const float* a, const float* b, float* out, int numSamples,
               double sampleRate, const MathParams& params);
 
@@ -29,4 +31,5 @@ private:
     static float combine (MathOp op, float a, float bb, float body) noexcept;
 
     std::vector<ChannelState> channels;
+    StaleFlag stale;
 };

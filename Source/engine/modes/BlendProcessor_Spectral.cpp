@@ -57,6 +57,7 @@ namespace
 void SpectralGateBank::reserve (int numChannels, double)
 {
     stft.reserve (numChannels, StftBank::kRingLength);
+    stale.setStale();
 }
 
 void SpectralGateBank::reset()
@@ -64,13 +65,19 @@ void SpectralGateBank::reset()
     stft.reset();
 }
 
-void SpectralGateBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts)
+void SpectralGateBank::markStale()
 {
-    stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, ffts);
+    stale.markStale ([this] { reset(); });
+}
+
+void SpectralGateBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts, int latency)
+{
+    stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, latency, ffts);
 }
 
 void SpectralGateBank::run (int c, const float* a, const float* b, float* out, int n, const SpectralGateParams& p)
 {
+    stale.runStarting ([this] { reset(); });
     if (! stft.canRun (c) || n <= 0)
         return;
 
@@ -118,6 +125,7 @@ void SpectralGateBank::processFrame (StftBank::Channel& s, float threshold, floa
 void PhaseSwapBank::reserve (int numChannels, double sampleRate)
 {
     stft.reserve (numChannels, phaseSwapKeyLength (sampleRate));
+    stale.setStale();
 }
 
 void PhaseSwapBank::reset()
@@ -125,13 +133,19 @@ void PhaseSwapBank::reset()
     stft.reset();
 }
 
-void PhaseSwapBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts)
+void PhaseSwapBank::markStale()
 {
-    stft.prepareIfNeeded (order, numChannels, sampleRate, phaseSwapKeyLength (sampleRate), ffts);
+    stale.markStale ([this] { reset(); });
+}
+
+void PhaseSwapBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const FftBank& ffts, int latency)
+{
+    stft.prepareIfNeeded (order, numChannels, sampleRate, phaseSwapKeyLength (sampleRate), latency, ffts);
 }
 
 void PhaseSwapBank::run (int c, const float* a, const float* b, float* out, int n, const PhaseSwapParams& p)
 {
+    stale.runStarting ([this] { reset(); });
     if (! stft.canRun (c) || n <= 0)
         return;
 

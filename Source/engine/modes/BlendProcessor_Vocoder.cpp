@@ -58,6 +58,7 @@ void VocoderFFTBank::reserve (int numChannels, double)
     for (auto& e : bandEnvelopes)
         if (e.size() != (size_t) StftBank::kRingLength / 2 + 1)
             e.assign ((size_t) StftBank::kRingLength / 2 + 1, 0.0f);
+    stale.setStale();
 }
 
 void VocoderFFTBank::reset()
@@ -67,10 +68,16 @@ void VocoderFFTBank::reset()
         std::fill (e.begin(), e.end(), 0.0f);
 }
 
-void VocoderFFTBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& p, const FftBank& ffts)
+void VocoderFFTBank::markStale()
+{
+    stale.markStale ([this] { reset(); });
+}
+
+void VocoderFFTBank::prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& p, const FftBank& ffts,
+                                      int latency)
 {
     const int oldHalf = stft.halfSize();
-    const auto change = stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, ffts);
+    const auto change = stft.prepareIfNeeded (order, numChannels, sampleRate, StftBank::kRingLength, latency, ffts);
     if (change == StftBank::Change::cleared)
         for (auto& e : bandEnvelopes)
             std::fill (e.begin(), e.end(), 0.0f);
@@ -103,6 +110,7 @@ void VocoderFFTBank::remapEnvelopes (int oldHalf) noexcept
 
 void VocoderFFTBank::run (int c, const float* a, const float* b, float* out, int n)
 {
+    stale.runStarting ([this] { reset(); });
     if (! stft.canRun (c) || n <= 0)
         return;
 
@@ -156,6 +164,7 @@ void DistortedVocoderBank::prepare (int numChannels, double newRate, int)
     resolution = -1;
     bandCount = channelCount = 0;
     sampleRate = 0.0;
+    stale.setStale();
 }
 
 void DistortedVocoderBank::buildVocoderBandTable (double rate)
@@ -190,6 +199,11 @@ void DistortedVocoderBank::reset()
 {
     for (auto& s : channels)
         clearChannel (s);
+}
+
+void DistortedVocoderBank::markStale()
+{
+    stale.markStale ([this] { reset(); });
 }
 
 void DistortedVocoderBank::clearFilters (ChannelState& s) noexcept
@@ -295,6 +309,7 @@ void DistortedVocoderBank::prepareIfNeeded (int newResolution, int numChannels, 
 
 void DistortedVocoderBank::run (int c, const float* a, const float* b, float* out, int n, const VocoderParams& p)
 {
+    stale.runStarting ([this] { reset(); });
     if (resolution < 0 || c < 0 || c >= channelCount || n <= 0)
         return;
 

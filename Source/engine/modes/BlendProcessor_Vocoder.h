@@ -2,6 +2,7 @@
 
 #include "engine/BlendParams.h"
 #include "engine/FftBank.h"
+#include "engine/StaleFlag.h"
 #include "engine/StftBank.h"
 
 #include <limits>
@@ -25,13 +26,18 @@ private:
 };
 
 // The FFT vocoder ("Vocoder"): each bin keeps the carrier's (B's) phase and takes the smoothed
-// magnitude of the modulator (A). Keeps its state across mode switches; output lags by 2^order samples.
+// magnitude of the modulator (A). Marked stale when its mode is left; output lags by 2^order samples
+// (or the longer lag the call asks for).
 class VocoderFFTBank
 {
 public:
     void reserve (int numChannels, double sampleRate);
     void reset();
-    void prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& params, const FftBank& ffts);
+    void markStale();
+    bool isStale() const noexcept { return stale.isStale(); }
+    // latency: the output lag asked for; one frame when shorter.
+    void prepareIfNeeded (int order, int numChannels, double sampleRate, const VocoderParams& params, const FftBank& ffts,
+                          int latency = 0);
     void run (int channel, const float* a, const float* b, float* out, int numSamples);
     int activeOrder() const noexcept { return stft.activeOrder(); }
 
@@ -44,6 +50,7 @@ private:
     std::vector<std::vector<float>> bandEnvelopes;
     VocoderSettings settings;
     float hfGain = 1.0f;
+    StaleFlag stale;
 };
 
 // The band-pass bank of the "Distorted Vocoder": 2^resolution bands (resolution 0..10) tiling 20 Hz
@@ -63,6 +70,8 @@ public:
 
     void prepare (int numChannels, double sampleRate, int maxBlockSize);
     void reset();
+    void markStale();
+    bool isStale() const noexcept { return stale.isStale(); }
     void prepareIfNeeded (int resolution, int numChannels, double sampleRate, const VocoderParams& params);
     void run (int channel, const float* a, const float* b, float* out, int numSamples, const VocoderParams& params);
     int activeResolution() const noexcept { return resolution; }
@@ -97,4 +106,5 @@ private:
     double sampleRate = 0.0;
     float normaliser = 1.0f;
     VocoderSettings settings;
+    StaleFlag stale;
 };

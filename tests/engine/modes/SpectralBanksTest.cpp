@@ -48,18 +48,39 @@ namespace
         return ffts;
     }
 
+    // latency: the output lag the bank is asked to hold (0: its own frame).
     template <typename Bank, typename Params>
-    MonoBank stftBank (Params params, int resolution, double rate = kRate, int channels = 1)
+    MonoBank stftBank (Params params, int resolution, double rate = kRate, int channels = 1, int latency = 0)
     {
         auto bank = std::make_shared<Bank>();
         bank->reserve (channels, rate);
-        bank->prepareIfNeeded (resolution, channels, rate, sharedFfts());
-        return { [=] (int r) { bank->prepareIfNeeded (r, channels, rate, sharedFfts()); },
+        bank->prepareIfNeeded (resolution, channels, rate, sharedFfts(), latency);
+        return { [=] (int r) { bank->prepareIfNeeded (r, channels, rate, sharedFfts(), latency); },
                  [=] (const float* a, const float* b, float* out, int n) { bank->run (0, a, b, out, n, params); } };
     }
 
-    MonoBank gate (SpectralGateParams p, int resolution, double rate = kRate) { return stftBank<SpectralGateBank> (p, resolution, rate); }
-    MonoBank swap (PhaseSwapParams p, int resolution, double rate = kRate) { return stftBank<PhaseSwapBank> (p, resolution, rate); }
+    MonoBank gate (SpectralGateParams p, int resolution, double rate = kRate, int latency = 0)
+    {
+        return stftBank<SpectralGateBank> (p, resolution, rate, 1, latency);
+    }
+    MonoBank swap (PhaseSwapParams p, int resolution, double rate = kRate, int latency = 0)
+    {
+        return stftBank<PhaseSwapBank> (p, resolution, rate, 1, latency);
+    }
+
+    int peakIndex (const std::vector<float>& x)
+    {
+        return (int) (std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - x.begin());
+    }
+
+    // Energy of everything but sample `at`.
+    double energyBesides (const std::vector<float>& x, int at)
+    {
+        double rest = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            rest += i == (size_t) at ? 0.0 : (double) x[i] * x[i];
+        return rest;
+    }
 
     MonoBank fftVocoder (VocoderParams p, int resolution, double rate = kRate)
     {
@@ -131,15 +152,73 @@ TEST (SpectralGate, OpenGateAndZeroSwapPassAnImpulseExactlyOneFrameLate)
         for (const auto& bank : { gate (openGate(), resolution), swap (noSwap(), resolution) })
         {
             const auto out = bank.render (input);
-            const auto peakAt = (int) (std::max_element (out.begin(), out.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); }) - out.begin());
+            const auto peakAt = peakIndex (out);
             ASSERT_EQ (peakAt, at + frame) << "resolution " << resolution;
             // The window overlap sums to about 1 (0.874 for the shortest frame).
             EXPECT_NEAR (out[(size_t) peakAt], 0.95f, 0.08f) << resolution;
-            double rest = 0;
-            for (size_t i = 0; i < out.size(); ++i)
-                rest += i == (size_t) peakAt ? 0.0 : (double) out[i] * out[i];
-            EXPECT_LT (rest, 1e-8) << resolution;
+            EXPECT_LT (energyBesides (out, peakAt), 1e-8) << resolution;
         }
+    }
+}
+
+// A Dial modulator may move the order while the host was told the latency of the largest frame it
+// can reach: every smaller frame holds its output back to that latency.
+TEST (SpectralGate, HeldOutputPassesAnImpulseAtTheAskedLatencyAtEveryOrder)
+{
+    const int at = 300, latency = 4096;
+    for (int resolution = 3; resolution <= 12; ++resolution)
+    {
+        const auto input = samplesOf (signals::impulse (1, at + latency + 500, 1.0f, at));
+        for (const auto& bank : { gate (openGate(), resolution, kRate, latency), swap (noSwap(), resolution, kRate, latency) })
+        {
+            const auto out = bank.render (input);
+            ASSERT_EQ (peakIndex (out), at + latency) << "resolution " << resolution;
+            EXPECT_NEAR (out[(size_t) (at + latency)], 0.95f, 0.08f) << resolution;
+            EXPECT_LT (energyBesides (out, at + latency), 1e-8) << resolution;
+        }
+    }
+}
+
+// The order moving under a held latency: impulses sent between the changes all come out at that
+// latency, and a steady tone never swells where frames of two sizes meet.
+TEST (VocoderAndSpectralEngine, OrderMovingUnderAHeldLatencyKeepsImpulsesInPlaceAndTheLevelSteady)
+{
+    constexpr int latency = 4096, span = 6000, spans = 8;
+    const int orders[spans] = { 7, 12, 7, 3, 12, 9, 12, 5 };
+    const auto paramsAt = [&] (int64_t sample) {
+        auto p = neutralParams (orders[(size_t) std::min<int64_t> (sample / span, spans - 1)]);
+        p.spectralGate.sgThreshold = 0.0f;
+        p.phaseSwap.psAmount = 0.0f;
+        p.reportedLatency = latency;
+        return p;
+    };
+    for (const auto mode : { BlendMode::SpectralGate, BlendMode::PhaseSwap })
+    {
+        auto impulses = signals::silence (1, span * spans + latency);
+        for (int s = 0; s < spans; ++s)
+            impulses.setSample (0, s * span + 3000, 0.1f);
+        auto tone = signals::sine (1, span * spans + latency, 440.0, kRate, 0.25f);
+
+        for (auto* audio : { &impulses, &tone })
+        {
+            rig::Settings settings;
+            settings.channels = 1;
+            rig::EngineRig r (settings);
+            r.prepare (paramsAt (0));
+            r.process (mode, paramsAt (0), *audio, [&] (BlendParams& p, int64_t first) { p = paramsAt (first); });
+        }
+        for (int s = 1; s < spans; ++s)
+        {
+            const int expected = s * span + 3000 + latency;
+            const auto* x = impulses.getReadPointer (0);
+            EXPECT_GT (x[expected], 0.08f) << "span " << s;
+            for (int i = expected - 1500; i < expected + 1500; ++i)
+                ASSERT_LT (i == expected ? 0.0f : std::abs (x[i]), 0.02f * x[expected]) << "span " << s << " sample " << i - expected;
+        }
+        // Before the first change reaches the output (at the input's first change plus the new lead).
+        const float steady = signals::peak (juce::AudioBuffer<float> (tone.getArrayOfWritePointers(), 1, latency + 400, span - latency - 400));
+        const float overall = signals::peak (juce::AudioBuffer<float> (tone.getArrayOfWritePointers(), 1, latency, span * (spans - 1)));
+        EXPECT_LT (overall, steady * 1.12f) << "a swell of " << signals::toDb (overall / steady) << " dB";
     }
 }
 
