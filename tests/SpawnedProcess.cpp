@@ -2,9 +2,12 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -43,15 +46,29 @@ SpawnedProcess::SpawnedProcess (const juce::StringArray& command, const juce::St
         variables.push_back ((key + "=" + environment[key]).toStdString());
     auto argv = pointersTo (arguments);
     auto envp = pointersTo (variables);
+    const auto path = program.toStdString();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 1, standardOutput.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen (&actions, 2, standardError.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn (&pid, program.toRawUTF8(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy (&actions);
+    const auto in = open ("/dev/null", O_RDONLY | O_CLOEXEC);
+    const auto out = open (standardOutput.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const auto err = open (standardError.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const auto parent = getpid();
+    if (in >= 0 && out >= 0 && err >= 0)
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            // Only async-signal-safe calls from here to exec. The program dies with the thread that
+            // started it (the test's), however that ends, so no server outlives a crashed test.
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent || dup2 (in, 0) < 0 || dup2 (out, 1) < 0 || dup2 (err, 2) < 0)
+                _exit (127);
+            execve (path.c_str(), argv.data(), envp.data());
+            _exit (127);
+        }
+    }
+    for (const auto fd : { in, out, err })
+        if (fd >= 0)
+            close (fd);
 }
 
 SpawnedProcess::~SpawnedProcess()
@@ -113,9 +130,18 @@ std::optional<SpawnedProcess::Finished> SpawnedProcess::run (const juce::StringA
     return result;
 }
 
+juce::StringPairArray SpawnedProcess::currentEnvironment()
+{
+    juce::StringPairArray variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const auto variable = juce::String::fromUTF8 (*entry);
+        variables.set (variable.upToFirstOccurrenceOf ("=", false, false), variable.fromFirstOccurrenceOf ("=", false, false));
+    }
+    return variables;
+}
+
 juce::String SpawnedProcess::findProgram (const juce::String& name)
 {
-    juce::StringPairArray path;
-    path.set ("PATH", juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"));
-    return resolve (name, path);
+    return resolve (name, currentEnvironment());
 }

@@ -4,8 +4,10 @@
 
 #include <memory>
 
-// A private X server for tests that open real windows: Xvfb on a free display number, started
-// with -noreset and with the window-manager atoms the framework needs interned first (without a
+class SpawnedProcess;
+
+// A private X server for tests that open real windows: Xvfb on a display number it picks itself,
+// started with -noreset and with the window-manager atoms the framework needs interned first (without a
 // window manager it looks them up only if they exist), and DISPLAY pointing at it. It reads back
 // what a window shows, as the screen has it. One server serves the whole test process and stops
 // when the process ends, after the framework has closed its own connection to it.
@@ -23,11 +25,11 @@ public:
 
 private:
     XvfbDisplay();
-    bool startServer (int displayNumber);
+    bool startServer();
     void stopServer();
 
     struct Connection;
-    int serverPid = -1;
+    std::unique_ptr<SpawnedProcess> server;
     juce::String displayName;
     std::unique_ptr<Connection> connection;
 };

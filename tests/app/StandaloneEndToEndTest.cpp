@@ -121,6 +121,28 @@ namespace
         return samples;
     }
 
+    constexpr size_t kMeasuredValues = (size_t) (kMeasuredSeconds * kRecordRate * 2);
+
+    // Where the sound starts in a recording; its end when it is silent throughout.
+    std::vector<float>::const_iterator onsetOf (const std::vector<float>& samples)
+    {
+        return std::find_if (samples.begin(), samples.end(), [] (float s) { return std::abs (s) > 1.0e-4f; });
+    }
+
+    // Reads the growing recording until it holds the measured stretch after the sound began, or
+    // the time is up; a busy machine may take a while to start playing.
+    std::vector<float> recordAfterOnset (const juce::File& recording, int milliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        auto samples = readRecording (recording);
+        while ((size_t) (samples.cend() - onsetOf (samples)) < kMeasuredValues && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (200);
+            samples = readRecording (recording);
+        }
+        return samples;
+    }
+
     double rmsOf (const float* samples, size_t count)
     {
         double sum = 0.0;
@@ -189,7 +211,8 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     // The program as the build made it, with nothing from this process but the session.
     SpawnedProcess app ({ BRIMVALE_STANDALONE }, session.environment, session.file ("app.out"), session.file ("app.log"));
     ASSERT_TRUE (app.started()) << BRIMVALE_STANDALONE;
-    const auto window = session.waitForOutput ({ "xdotool", "search", "--onlyvisible", "--name", "^Brimvale$" }, 15000,
+    const auto window = session.waitForOutput ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (app.processId()),
+                                                                 "--name", "^Brimvale$" }, 15000,
                                                [] (const juce::String& ids) { return ids.trim().isNotEmpty(); })
                             .trim().upToFirstOccurrenceOf ("\n", false, false);
     ASSERT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << tail (session.file ("app.log"));
@@ -205,27 +228,25 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     juce::Thread::sleep (300);
     const auto click = session.run ({ "xdotool", "mousemove", "--window", window, juce::String (kPlayX), juce::String (kPlayY), "click", "1" });
     ASSERT_TRUE (click && click->exitCode == 0) << "xdotool could not press Play";
-    juce::Thread::sleep ((int) (1000 * (kMeasuredSeconds + 1.5)));
+    const auto samples = recordAfterOnset (recording, 15000);
     recorder.stop (SIGINT);
 
     ASSERT_TRUE (askWindowToClose (xServer.name(), (unsigned long) window.getLargeIntValue()));
     const auto exitCode = app.waitForExit (10000);
     EXPECT_EQ (exitCode, std::optional<int> (0)) << "the standalone did not end cleanly when its window was closed" << tail (session.file ("app.log"));
 
-    const auto samples = readRecording (recording);
     for (const float s : samples)
         ASSERT_TRUE (std::isfinite (s)) << "the output holds a value that is not a number";
-    const auto onset = std::find_if (samples.begin(), samples.end(), [] (float s) { return std::abs (s) > 1.0e-4f; });
+    const auto onset = onsetOf (samples);
     ASSERT_NE (onset, samples.end()) << "the standalone stayed silent after Play was pressed" << tail (session.file ("app.log"));
-    const auto measured = (size_t) (kMeasuredSeconds * kRecordRate * 2);
-    ASSERT_GE ((size_t) (samples.end() - onset), measured) << "too little sound was recorded after Play";
+    ASSERT_GE ((size_t) (samples.end() - onset), kMeasuredValues) << "too little sound was recorded after Play";
 
     // The first preset (a delay) plays the loop about 2.7 dB below its dry level: a recording this
     // close to the effect's level came through the effect.
     const auto expected = expectedLevels();
     ASSERT_TRUE (expected.has_value()) << "the drum loop could not be rendered in this process";
     ASSERT_GT (std::abs (expected->effectDb - expected->dryDb), 2.0) << "the first preset no longer tells the effect from the dry loop by level";
-    const double heardDb = decibels (rmsOf (&*onset, measured));
+    const double heardDb = decibels (rmsOf (&*onset, kMeasuredValues));
     EXPECT_NEAR (heardDb, expected->effectDb, 1.0) << "dry, the loop would be " << expected->dryDb << " dB";
     float peak = 0.0f;
     for (const float s : samples)
