@@ -26,6 +26,10 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
 
     makeSettingsView();
 
+    makeModeMenu();
+    makeModeDials();
+    makeGlobalDials();
+
     infoBar.setJustificationType (juce::Justification::centredLeft);
     infoBar.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (infoBar);
@@ -41,12 +45,15 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
         addAndMakeVisible (*caption);
     }
 
+    buildModeDialTable();
+
     // The art look-and-feels draw flat until they have the skin, which is lent, not given.
     auto* skin = &sharedSkin.get();
     flatDotLookAndFeel.skin = skin;
     arrowButtonLookAndFeel.skin = skin;
     gearButtonLookAndFeel.skin = skin;
 
+    setDialArtProperties();
     applyLayoutClass();
 }
 
@@ -59,9 +66,10 @@ BlendComponent::~BlendComponent()
     smoothShapeAttachment.reset();
     settingsView.reset();
 
-    // The look-and-feels are destroyed before the controls that use them.
-    for (auto* control : std::initializer_list<juce::Component*> { &gearButton })
-        control->setLookAndFeel (nullptr);
+    // The look-and-feels are destroyed before the controls that use them: every child lets go of
+    // the one it was given.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
 }
 
 const KV::ColourScheme& BlendComponent::activeScheme() const
@@ -104,20 +112,42 @@ void BlendComponent::applyLayoutClass()
 {
     applyLayoutClassToSettingsView();
     applyPanelInk();
+    updateDialVisibility();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
 }
 
-// The steel faceplate prints the meters' captions itself; elsewhere the look-and-feel's colour applies.
+// Captions over a faceplate: the ones it leaves blank are printed in ink, the ones the steel
+// faceplate prints itself are cleared; elsewhere the look-and-feel's colour applies.
 void BlendComponent::applyPanelInk()
 {
-    const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
-    for (auto* caption : { &inLabel, &outLabel })
+    const auto& scheme = activeScheme();
+    const auto ink = [&scheme] (juce::Label& caption) { caption.setColour (juce::Label::textColourId, scheme.ink); };
+    const auto clear = [] (juce::Label& caption) { caption.setColour (juce::Label::textColourId, juce::Colours::transparentBlack); };
+    const auto restore = [] (juce::Label& caption) { caption.removeColour (juce::Label::textColourId); };
+
+    const bool face = KV::SkeuomorphicSkin::drawsFaceplate (scheme);
+    std::vector<juce::Label*> blankOnFaceplate { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel };
+    for (auto& row : modeDialTable)
+        blankOnFaceplate.push_back (row.label);
+    for (auto* caption : blankOnFaceplate)
     {
-        if (printed)
-            caption->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        if (face)
+            ink (*caption);
         else
-            caption->removeColour (juce::Label::textColourId);
+            restore (*caption);
+    }
+
+    if (KV::SkeuomorphicSkin::faceplatePrintsDetail (scheme))
+    {
+        for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel, &dynamicsLabel, &releaseLabel,
+                               &volLabel, &clipLabel, &inLabel, &outLabel })
+            clear (*caption);
+    }
+    else
+    {
+        for (auto* caption : { &dynamicsLabel, &releaseLabel, &volLabel, &clipLabel, &inLabel, &outLabel })
+            restore (*caption);
     }
 }
 
@@ -147,6 +177,20 @@ void BlendComponent::showSettingsView (bool open)
 
 void BlendComponent::setSwapWidgetsVisible (bool visible)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &inputMeter, &outputMeter, &inLabel, &outLabel })
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &inputMeter, &outputMeter, &inLabel, &outLabel, &volDial, &volLabel, &clipDial, &clipLabel,
+             &lowCutDial, &lowCutLabel, &tubeDial, &tubeLabel, &highCutDial, &highCutLabel,
+             &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel })
         control->setVisible (visible);
+
+    if (visible)
+    {
+        updateDialVisibility();
+        return;
+    }
+    for (auto& row : modeDialTable)
+    {
+        row.dial->setVisible (false);
+        row.label->setVisible (false);
+    }
 }

@@ -2,16 +2,22 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "editor/DropdownPanel.h"
 #include "editor/InlineDialog.h"
 #include "editor/PresetBarComponent.h"
 #include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
+#include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
 #include "view/BlendLookAndFeels.h"
 #include "view/LevelMeterComponent.h"
+#include "view/ModeComboAttachment.h"
 
 // The colour scheme the processor's theme index names (any unknown index is Light).
 const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
@@ -24,6 +30,10 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
 //   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
+//   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
+//   BlendComponent_DialLayout.cpp  where the dials sit, and their art properties
+//   BlendComponent_ModeDials.cpp   the 112 mode dials, one per parameter of a mode family
+//   BlendComponent_Modes.cpp    the mode menu, its arrows, and what a change of mode shows
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
@@ -36,6 +46,24 @@ public:
     using RoundedComboLookAndFeel = ::RoundedComboLookAndFeel;
     using ArrowButtonLookAndFeel = ::ArrowButtonLookAndFeel;
     using GearButtonLookAndFeel = ::GearButtonLookAndFeel;
+
+    // One row of the mode dial table: the dial of one mode-family parameter and its caption.
+    struct ModeDial
+    {
+        const char* paramId; // also the dial's help key
+        juce::Slider* dial;
+        juce::Label* label;
+    };
+
+    static constexpr int kNumModeDials = 112;
+
+    // One of the five dial slots of the selected mode: its row (null when the slot is empty) and
+    // the caption the slot gives it.
+    struct ModeDialSlot
+    {
+        ModeDial* dial = nullptr;
+        const char* label = nullptr;
+    };
 
     explicit BlendComponent (KorvaneAudioProcessor& processor);
     ~BlendComponent() override;
@@ -83,6 +111,37 @@ public:
     // with KV::closeOverlay; the view keeps no pointer to it.
     InlineDialog* showInlineDialog (const juce::String& title, const juce::String& message);
 
+    // Dial wiring, the one way every dial of the view is made: addDial gives a dial its style and
+    // caption, attachDial binds it to a parameter (whose range, step, skew and default then rule
+    // it), and bindValueText makes it write its line into the info bar while the pointer is over it
+    // or drags it, and only then.
+    void addDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
+                  double minimum, double maximum, double startValue, double step);
+    void attachDial (juce::Slider& dial, const char* paramId);
+    void bindValueText (juce::Slider& dial, std::function<juce::String()> valueText, const char* helpKey);
+
+    // The mode dial table, filled once in its fixed row order, and the row of a parameter id
+    // (compared as text), or null.
+    void buildModeDialTable();
+    ModeDial* modeDialFor (const char* paramId);
+
+    // The mode the menu selects; Vocoder (and the multiply operation) while it selects none.
+    BlendMode getSelectedBlendMode() const;
+    MathOp getSelectedMathOp() const;
+    std::array<ModeDialSlot, kNumDialSlots> currentModeDialSlots();
+    // Shows the selected mode's dials in its slots, captioned for it, and hides every other row.
+    void updateDialVisibility();
+    // "Mode: " and the mode's name, with its help, for a number of ticks.
+    void showCurrentBlendModeMessage (int ticks);
+    // The "<" (-1) and ">" (+1) buttons: the previous or next mode of the menu, wrapping round.
+    void stepModeSelection (int direction);
+    // The width the mode menu takes in the top bar: its widest name, measured once per run.
+    static int modeComboWidth();
+
+    // Entering or leaving a bound dial refreshes the live modulation on the dials.
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+
     // The active scheme's colour scheme, as the processor's theme index names it.
     const KV::ColourScheme& activeScheme() const;
 
@@ -112,7 +171,9 @@ public:
     KorvaneAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
 
-    // 8. Mode menu and its arrows: modeCombo, modePrevButton, modeNextButton.
+    // 8. The mode menu and its arrows.
+    KV::PanelComboBox modeCombo;
+    juce::TextButton modePrevButton { "<" }, modeNextButton { ">" };
     // 9. The preset row: made in the constructor, deleted first.
     std::unique_ptr<PresetBarComponent> presetBar;
     // 10. The open dropdown list and the combo it serves.
@@ -126,14 +187,34 @@ public:
 
     // 13. The settings page: made in the constructor, hidden until the gear opens it.
     std::unique_ptr<SettingsViewComponent> settingsView;
-    // 14-16. modeDialTable, the 112 mode dials and their captions, the global dials and captions.
+
+    // 14-15. The mode dial table and the 112 mode dials with their captions, in the table's row
+    // order. A mode shows at most five of them; 29 belong to retired modes and are never shown.
+    std::vector<ModeDial> modeDialTable;
+    std::array<juce::Slider, kNumModeDials> modeDials;
+    std::array<juce::Label, kNumModeDials> modeDialCaptions;
+
+    // 16. The global dials that every mode shares, and their captions.
+    juce::Slider lowCutDial, tubeDial, highCutDial;
+    juce::Label lowCutLabel, tubeLabel, highCutLabel;
+    juce::Slider dynamicsDial, releaseDial, mixDial;
+    juce::Label dynamicsLabel, releaseLabel, mixLabel;
+    juce::Slider volDial, clipDial;
+    juce::Label volLabel, clipLabel;
+
     // 17. The step editor and its buttons.
 
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
     int selectedModulator = 0;
 
-    // 19. The attachments. The settings page's smoothing choice follows "smoothShape".
+    // 19. The attachments: the settings page's smoothing choice follows "smoothShape"; the mode
+    // menu's; one slider attachment per bound dial, in binding order, and the dial bound to each
+    // parameter id (a second binding of an id replaces the first).
     std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
+    std::unique_ptr<ModeComboAttachment> modeComboAttachment;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::map<juce::String, juce::Slider*> dialsByParam;
+
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
 
@@ -146,6 +227,20 @@ public:
     GearButtonLookAndFeel gearButtonLookAndFeel;
 
 private:
+    void makeModeMenu();
+    const BlendModeEntry* selectedModeEntry() const;
+    void fitResolutionDialToMode();
+    // The edited modulator and the target menu follow the mode's dial slots.
+    void followModeWithModulators();
+    void layoutModeMenu (juce::Rectangle<int> bar);
+    void makeModeDials();
+    void makeGlobalDials();
+    void addParameterDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
+                           const char* paramId, std::function<juce::String()> valueText);
+    void setDialArtProperties();
+    void layoutDialsDesktop();
+    void layoutDialsPhone();
+
     void toggleSettingsView();
     void showSettingsView (bool open);
 
@@ -159,7 +254,6 @@ private:
     void changeSmoothShape (int shape);
     void applyLayoutClassToSettingsView();
     juce::Rectangle<int> sectionPanelsBounds() const;
-    static int modeComboWidth();
     void placePresetBarDesktop();
     void placePresetBarPhone();
     void placeSettingsView();

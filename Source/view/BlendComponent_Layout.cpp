@@ -6,15 +6,10 @@
 
 #include "editor/LayoutClass.h"
 #include "editor/SharedInterface.h"
-#include "view/DesignCoordinates.h"
+#include "view/DesignRect.h"
 
 namespace
 {
-    juce::Rectangle<int> toRect (const DesignCoordinates::Box& box)
-    {
-        return juce::Rectangle<float> (box.x, box.y, box.w, box.h).toNearestInt();
-    }
-
     const juce::Rectangle<int> desktopGear { 661, 26, 24, 24 };
     constexpr int phoneMargin = 8, phoneTopBarHeight = 48, phoneInfoHeight = 30, phoneGap = 8;
 }
@@ -42,12 +37,14 @@ void BlendComponent::layoutDesktop()
     infoArea = toRect (D::info.box);
 
     gearButton.setBounds (desktopGear);
+    layoutModeMenu (topBarArea);
     // The steel faceplate's meter wells are a little wider.
     const bool printed = KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme());
     inputMeter.setBounds (toRect (printed ? D::inMeter.steel : D::inMeter.cream));
     outputMeter.setBounds (toRect (printed ? D::outMeter.steel : D::outMeter.cream));
     inLabel.setBounds (toRect (D::inMeter.caption));
     outLabel.setBounds (toRect (D::outMeter.caption));
+    layoutDialsDesktop();
     placePresetBarDesktop();
     placeSettingsView();
 }
@@ -78,6 +75,7 @@ void BlendComponent::layoutPhone()
     outputMeter.setBounds (meterColumn.getX() + 52, meterColumn.getY(), 18, meterHeight);
     inLabel.setBounds (inputMeter.getX() - 10, inputMeter.getBottom(), 38, 16);
     outLabel.setBounds (outputMeter.getX() - 10, outputMeter.getBottom(), 38, 16);
+    layoutDialsPhone();
     placePresetBarPhone();
     placeSettingsView();
 }

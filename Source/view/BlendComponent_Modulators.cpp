@@ -24,3 +24,6 @@ void BlendComponent::refreshModulatedDials() {}
 void BlendComponent::setStepPlaybackPosition (double) {}
 void BlendComponent::refreshStepSequencerFromProcessor() {}
 void BlendComponent::refreshSpiceFromProcessor() {}
+// A Dial target whose slot the new mode leaves empty gives way to Mix, and the target menu takes
+// the new slots and captions.
+void BlendComponent::followModeWithModulators() {}

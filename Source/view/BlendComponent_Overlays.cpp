@@ -35,11 +35,18 @@ void BlendComponent::dismissDropdownPanel (int id)
     });
 }
 
+// The combo's items, and its section headings as rows that cannot be chosen.
 std::vector<DropdownPanel::Entry> BlendComponent::entriesFromCombo (const juce::ComboBox& combo)
 {
     std::vector<DropdownPanel::Entry> entries;
-    for (int i = 0; i < combo.getNumItems(); ++i)
-        entries.push_back ({ combo.getItemText (i), combo.getItemId (i), combo.isItemEnabled (combo.getItemId (i)), false });
+    for (juce::PopupMenu::MenuItemIterator items (*combo.getRootMenu()); items.next();)
+    {
+        const auto& item = items.getItem();
+        if (item.isSectionHeader)
+            entries.push_back ({ item.text, 0, false, false });
+        else if (item.itemID != 0)
+            entries.push_back ({ item.text, item.itemID, item.isEnabled, false });
+    }
     return entries;
 }
 
