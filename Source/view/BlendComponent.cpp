@@ -17,6 +17,7 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
 
     makePresetBar();
     applyColourScheme();
+    makeRandomisers();
 
     gearButton.setLookAndFeel (&gearButtonLookAndFeel);
     gearButton.setButtonText ({});
@@ -29,6 +30,8 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     makeModeMenu();
     makeModeDials();
     makeGlobalDials();
+    makeStepEditor();
+    makeModulatorSection();
 
     infoBar.setJustificationType (juce::Justification::centredLeft);
     infoBar.setInterceptsMouseClicks (false, false);
@@ -54,6 +57,8 @@ BlendComponent::BlendComponent (KorvaneAudioProcessor& processorToUse)
     gearButtonLookAndFeel.skin = skin;
 
     setDialArtProperties();
+    setModulatorArtProperties();
+    updateSequencerEnabled();
     applyLayoutClass();
 }
 
@@ -87,11 +92,17 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 void BlendComponent::applyColourScheme()
 {
     colourLookAndFeels();
+    // The target menu wears the steel style's rounded menu.
+    modSelectCombo.setLookAndFeel (activeScheme().style == KV::Skin::Metallic ? static_cast<juce::LookAndFeel*> (&roundedComboLookAndFeel)
+                                                                              : &noArrowComboLookAndFeel);
+    rateStepper.refreshColors();
     if (settingsView != nullptr)
         settingsView->applyColourScheme();
     // Every child, with the editor's look-and-feel or one of the view's own: their colours changed.
     sendLookAndFeelChange();
     applyPanelInk();
+    // The flat styles fade a switched-off modulator section; the skinned ones do not.
+    updateModsMasterEnabled();
     if (getWidth() > 0 && getHeight() > 0)
         resized();
     repaint();
@@ -138,7 +149,16 @@ void BlendComponent::applyPanelInk()
             restore (*caption);
     }
 
-    if (KV::SkeuomorphicSkin::faceplatePrintsDetail (scheme))
+    const bool detail = KV::SkeuomorphicSkin::faceplatePrintsDetail (scheme);
+    for (auto* caption : { &barsLabel, &divLabel, &rateLabel, &spiceLabel, &depthLabel, &smoothingLabel })
+    {
+        if (detail)
+            ink (*caption);
+        else
+            restore (*caption);
+    }
+
+    if (detail)
     {
         for (auto* caption : { &lowCutLabel, &tubeLabel, &highCutLabel, &mixLabel, &dynamicsLabel, &releaseLabel,
                                &volLabel, &clipLabel, &inLabel, &outLabel })
@@ -180,8 +200,15 @@ void BlendComponent::setSwapWidgetsVisible (bool visible)
     for (auto* control : std::initializer_list<juce::Component*> {
              &inputMeter, &outputMeter, &inLabel, &outLabel, &volDial, &volLabel, &clipDial, &clipLabel,
              &lowCutDial, &lowCutLabel, &tubeDial, &tubeLabel, &highCutDial, &highCutLabel,
-             &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel })
+             &dynamicsDial, &dynamicsLabel, &releaseDial, &releaseLabel, &mixDial, &mixLabel,
+             &modsEnabledButton, &modOnButton, &depthDial, &depthLabel, &modSelectCombo, &modPrevButton, &modNextButton,
+             &shiftLeftButton, &clearButton, &shiftRightButton, &flipButton, &shapeButton, &modRandomButton, &stepSequencer,
+             &barsLabel, &barsCombo, &divLabel, &divCombo, &syncButton })
         control->setVisible (visible);
+    // Bars and Div, or Rate, show only while the Sync button does.
+    updateModTimingControls();
+    smoothingDial.setVisible (visible);
+    smoothingLabel.setVisible (visible);
 
     if (visible)
     {

@@ -13,6 +13,8 @@
 #include "editor/PresetBarComponent.h"
 #include "editor/SettingsViewComponent.h"
 #include "editor/SkeuomorphicSkin.h"
+#include "editor/StepSequencerComponent.h"
+#include "editor/StepperControl.h"
 #include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
 #include "view/BlendLookAndFeels.h"
@@ -29,11 +31,15 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 //   BlendComponent_Info.cpp     the info bar and the level meters
 //   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
-//   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
+//   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
 //   BlendComponent_DialLayout.cpp  where the dials sit, and their art properties
 //   BlendComponent_ModeDials.cpp   the 112 mode dials, one per parameter of a mode family
 //   BlendComponent_Modes.cpp    the mode menu, its arrows, and what a change of mode shows
+//   BlendComponent_ModulatorLayout.cpp  where the modulator section, Spice and Random sit
+//   BlendComponent_Steps.cpp    the step editor, its buttons and the shapes
+//   BlendComponent_LiveModulation.cpp  the live dots and ranges on the target dials, the playhead
+//   BlendComponent_Randomise.cpp  Spice and the randomisers
 // Members are grouped, and declared, in construction order; a group whose controls are not built
 // yet is marked where it belongs.
 class BlendComponent : public juce::Component,
@@ -100,6 +106,54 @@ public:
     void selectFirstActiveModulator();
     void refreshStepSequencerFromProcessor();
     void refreshSpiceFromProcessor();
+
+    // The modulator section edits one modulator at a time. Targets 0..2 and 8..11 always exist;
+    // the Dial targets 3..7 only while the mode in the menu fills that dial slot.
+    bool isModulatorAvailable (int target) const;
+    // Makes a target the edited one (an unavailable one gives Mix) and binds the section to it.
+    void selectModulator (int target);
+    // The ">" (+1) and "<" (-1) arrows: the next available target in display order, wrapping round.
+    void cycleModulator (int direction);
+    void populateModSelectCombo();
+    // Re-binds the seven controls of the edited modulator; the old bindings go first, so binding
+    // never writes one modulator's values into another's parameters.
+    void rebuildModulatorAttachments();
+    void updateModsMasterEnabled();
+    void updateSequencerEnabled();
+    void updateModTimingControls();
+    void layoutModTimingControls (bool withCaption);
+    void layoutSkinnedModFooter (int top, int height, int right);
+    // The target menu's entries, with a dot on every target a modulator moves at this moment.
+    std::vector<DropdownPanel::Entry> modSelectEntries() const;
+    // The width of the modulator panel's title, measured once per run.
+    static int modPanelTitleWidth();
+
+    // The step buttons and the Shape button, on the edited modulator's pattern.
+    void clearSteps();
+    void flipSteps();
+    // +1 moves every step one place left (the first to the end), -1 one place right.
+    void shiftSteps (int direction);
+    void applyNextShape();
+
+    // The live modulation on one dial: the dot, the range arc between the values at step -1 and
+    // +1, and their removal. Each repaints the dial only when what it draws changes.
+    void setModLive (juce::Slider& dial, float value);
+    void setModArc (juce::Slider& dial, int target);
+    void clearModOverlay (juce::Slider& dial);
+    void clearModArc (juce::Slider& dial);
+
+    // The randomisers. Every draw comes from the framework's shared generator; amounts are 0..1.
+    enum class ModSpeed { Short, Medium, Slow };
+    void randomiseEverything();
+    void randomiseBlendModeAndSettings (float amount);
+    void randomiseGlobalDials (float amount);
+    void randomiseAllModulators (float amount);
+    void randomiseModulator (int target, ModSpeed speed);
+    void randomiseLengthAndSmoothing (int target, ModSpeed speed);
+    // The modulator section's own Random button: a new pattern for the edited modulator, switched on.
+    void randomiseEditedModulator();
+    // Sets a parameter in its own units, telling the host; an unknown id changes nothing.
+    void setParamValue (const char* paramId, float value);
 
     // The in-window list that replaces a combo's popup; one at a time. A choice is applied to the
     // combo from a later message, after the list is gone from the screen; id 0 chooses nothing.
@@ -181,13 +235,15 @@ public:
     juce::Component::SafePointer<juce::ComboBox> dropdownCombo;
 
     // 11. Spice dial and caption, Random, Shape and modulator Random buttons.
+    juce::Slider spiceDial;
+    juce::Label spiceLabel;
+    juce::TextButton randomButton { "Random" }, shapeButton { "Shape" }, modRandomButton { "Random" };
 
     // 12. Opens and closes the settings page.
     juce::TextButton gearButton;
 
     // 13. The settings page: made in the constructor, hidden until the gear opens it.
     std::unique_ptr<SettingsViewComponent> settingsView;
-
     // 14-15. The mode dial table and the 112 mode dials with their captions, in the table's row
     // order. A mode shows at most five of them; 29 belong to retired modes and are never shown.
     std::vector<ModeDial> modeDialTable;
@@ -202,9 +258,25 @@ public:
     juce::Slider volDial, clipDial;
     juce::Label volLabel, clipLabel;
 
-    // 17. The step editor and its buttons.
+    // 17. The step editor and its buttons; the row of shapes the next Shape click draws, one
+    // counter for every modulator.
+    StepSequencerComponent stepSequencer;
+    juce::TextButton shiftLeftButton { "<" }, clearButton { "Clear" }, shiftRightButton { ">" }, flipButton { "Flip" };
+    int nextShapeIndex = 0;
 
     // 18. The modulator section. The modulator being edited (target 0..11), read by the editor's timer.
+    juce::Slider smoothingDial;
+    juce::Label smoothingLabel;
+    juce::TextButton modOnButton, modsEnabledButton;
+    juce::Slider depthDial;
+    juce::Label depthLabel;
+    KV::PanelComboBox barsCombo, divCombo;
+    juce::Label barsLabel, divLabel, rateLabel;
+    juce::TextButton syncButton;
+    StepperControl rateStepper;
+    juce::Rectangle<int> logoArea;
+    KV::PanelComboBox modSelectCombo;
+    juce::TextButton modPrevButton { "<" }, modNextButton { ">" };
     int selectedModulator = 0;
 
     // 19. The attachments: the settings page's smoothing choice follows "smoothShape"; the mode
@@ -212,8 +284,20 @@ public:
     // parameter id (a second binding of an id replaces the first).
     std::unique_ptr<juce::ParameterAttachment> smoothShapeAttachment;
     std::unique_ptr<ModeComboAttachment> modeComboAttachment;
+    // The edited modulator's seven, rebuilt whenever it changes; the master switch's, and the
+    // watchers of the master switch and of every modulator's On, made once.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> depthAttachment, smoothingAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> modOnAttachment, syncAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> barsAttachment, divAttachment;
+    std::unique_ptr<juce::ParameterAttachment> rateAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> modsEnabledAttachment;
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> seqEnabledWatchers;
+    std::unique_ptr<juce::ParameterAttachment> modsEnabledWatcher;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::map<juce::String, juce::Slider*> dialsByParam;
+    // Per target, the parameter id whose dial last received the live modulation, so that it can be
+    // taken off that dial when the target moves to another dial or stops.
+    std::array<const char*, ParamIDs::kNumModulators> modOverlayIds {};
 
     // 20. The one shared skin, held for the view's life.
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> sharedSkin;
@@ -249,6 +333,35 @@ private:
     static void feedMeter (LevelMeterComponent& meter, float value);
 
     void colourLookAndFeels();
+    void makeModulatorSection();
+    void makeTimingControls();
+    void makeModulatorSwitches();
+    void makeTargetMenu();
+    // The edited modulator's parameter id in one of the per-modulator tables.
+    const char* editedModulatorId (const ParamIDs::ModulatorIds& ids) const;
+    bool isParameterOn (const char* paramId) const;
+    // The name the section gives a target: fixed, or the caption of the mode's slot (empty: none).
+    juce::String modTargetName (int target) const;
+    // The parameter a target moves: fixed, or the mode's slot parameter (null: an empty slot).
+    const char* modTargetParamId (int target) const;
+    void showLengthLine();
+    // A line the section writes for a change that an attachment may push: only a showing view
+    // speaks, so building, rebinding or a hidden view write nothing.
+    void showModulatorLine (const juce::String& text, const juce::String& helpKey);
+    void setModulatorArtProperties();
+    void layoutModulatorSectionDesktop (int x0, int y3);
+    void layoutModulatorSectionPhone();
+    void placeSpiceAndRandomDesktop();
+    void placeSpiceAndRandomPhone();
+
+    void makeStepEditor();
+    void onStepEdited (int step, float value);
+    // Writes a step of the edited modulator into the processor and the step editor alike.
+    void storeStep (int step, float value);
+
+    void makeRandomisers();
+    void onSpiceChanged();
+
     void makePresetBar();
     void makeSettingsView();
     void changeSmoothShape (int shape);

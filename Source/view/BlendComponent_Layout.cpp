@@ -47,6 +47,8 @@ void BlendComponent::layoutDesktop()
     layoutDialsDesktop();
     placePresetBarDesktop();
     placeSettingsView();
+    placeSpiceAndRandomDesktop();
+    layoutModulatorSectionDesktop (modulatorArea.getX(), modulatorArea.getY());
 }
 
 // The sections in a column of equal rows (two per row when the canvas is landscape) between the
@@ -78,6 +80,8 @@ void BlendComponent::layoutPhone()
     layoutDialsPhone();
     placePresetBarPhone();
     placeSettingsView();
+    placeSpiceAndRandomPhone();
+    layoutModulatorSectionPhone();
 }
 
 void BlendComponent::placeInfoBar()

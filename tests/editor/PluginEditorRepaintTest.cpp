@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 #include "RepaintRecorder.h"
 
-// The 30 Hz ticks repaint the meters and the info line, never the whole view.
+// The 30 Hz ticks repaint the meters, the info line and the step playhead, never the whole view.
 TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
 {
     editortest::ProcessorUnderTest fixture;
@@ -24,7 +24,7 @@ TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
     }
 
     const auto allowed = view.inputMeter.getBounds().getUnion (view.outputMeter.getBounds());
-    int meterRepaints = 0, infoRepaints = 0;
+    int meterRepaints = 0, infoRepaints = 0, playheadRepaints = 0;
     for (const auto& area : recorder->areas)
     {
         EXPECT_NE (area, view.getLocalBounds());
@@ -32,10 +32,15 @@ TEST (EditorRepaint, TimerRepaintsOnlyWhatChanged)
             ++meterRepaints;
         else if (view.infoBar.getBounds().contains (area))
             ++infoRepaints;
+        else if (view.stepSequencer.getBounds().contains (area))
+            ++playheadRepaints;
         else
             ADD_FAILURE() << "repainted " << area.toString();
     }
     EXPECT_EQ (meterRepaints, 60);
     EXPECT_GE (infoRepaints, 1);
+    // The first preset runs the edited modulator; with no audio its phase stands still, so the
+    // playhead is lit once and then left alone.
+    EXPECT_LE (playheadRepaints, 1);
     view.setCachedComponentImage (nullptr);
 }

@@ -1,5 +1,4 @@
-#include "EditorFixture.h"
-#include "XvfbDisplay.h"
+#include "ViewWindow.h"
 
 #include "editor/HelpText.h"
 
@@ -15,11 +14,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (XvfbDisplay::shared().isRunning()) << "Xvfb could not be started (scripts/setup.sh installs it)";
-            view = std::make_unique<BlendComponent> (fixture.processor);
-            view->setBounds (20, 20, 720, 572);
-            view->addToDesktop (0);
-            view->setVisible (true);
-            editortest::pumpMessages (100);
+            view = editortest::showViewInWindow (fixture.processor);
             ASSERT_NE (view->getPeer(), nullptr);
         }
 
