@@ -36,6 +36,9 @@ namespace
             pluginCode = hosted::codeOfLoadedPlugin();
             ASSERT_NE (pluginCode.begin, nullptr);
             ASSERT_TRUE (hosted::prepareStereo (*plugin, kSampleRate, kBlockSize));
+            // The framework's VST3 hosting fills its own channel lists in the first block it
+            // processes (host code, not the plug-in's); every later block is counted.
+            processing.run ([&] { processBlock(); });
         }
 
         void TearDown() override
@@ -116,7 +119,7 @@ TEST_F (HostedProcessing, CountersSeeThePluginsCallsOnTheProcessingThread)
         text = mix.getText (0.5f, 100);
         juce::MessageManager::callAsync ([] {});
     });
-    EXPECT_EQ (text, "50");
+    EXPECT_EQ (text, "50%");
     EXPECT_GT (everyCaller.allocations, 0);
     EXPECT_GT (everyCaller.frees, 0);
     EXPECT_GT (everyCaller.mutexLocks, 0);
@@ -146,9 +149,7 @@ TEST_F (HostedProcessing, CountersSeeThePluginsCallsOnTheProcessingThread)
 }
 
 // Every mode, with the step modulators off and with the Mix and Dial 1 modulators cutting blocks
-// into chunks. The first block after a change of mode is not counted: it may report a new latency
-// to the host, which takes a lock. To count blocks that change mode or resolution, run them with
-// processing.count as below.
+// into chunks, from the first block after each change of mode.
 TEST_F (HostedProcessing, NoModeAllocatesLocksOrPostsWhileProcessing)
 {
     countOnlyThePluginsBlockingCalls();
@@ -159,7 +160,6 @@ TEST_F (HostedProcessing, NoModeAllocatesLocksOrPostsWhileProcessing)
         for (int row = 0; row < kSelectableModes; ++row)
         {
             const auto mode = selectMode (row);
-            processing.run ([&] { processBlock(); });
             const auto counts = processing.count ([&] { processBlocks (kCountedBlocks); });
 
             SCOPED_TRACE (mode + (modulated ? ", modulated" : ""));
@@ -172,4 +172,32 @@ TEST_F (HostedProcessing, NoModeAllocatesLocksOrPostsWhileProcessing)
             EXPECT_EQ (counts.mutexLocks, kCountedBlocks);
         }
     }
+}
+
+// The blocks in which the mode or the spectral resolution changes, so the latency changes with
+// them: the new latency is told to the host from the message thread, never from the processing
+// thread, which only publishes it. The host sets each change from its own thread between blocks.
+TEST_F (HostedProcessing, ChangingModeOrResolutionNeitherAllocatesNorLocksNorPosts)
+{
+    countOnlyThePluginsBlockingCalls();
+    constexpr int spectralGate = 16, phaseSwap = 17, delay = 7, scrub = 10, vocoder = 14;
+    for (const int row : { spectralGate, delay, phaseSwap, scrub, vocoder, spectralGate })
+    {
+        for (const float resolution : { 3.0f, 12.0f, 7.0f })
+        {
+            const auto mode = selectMode (row);
+            set ("Spectral - Resolution", resolution / 12.0f);
+            const auto counts = processing.count ([&] { processBlocks (2); });
+
+            SCOPED_TRACE (mode + ", resolution " + juce::String (resolution));
+            EXPECT_EQ (counts.allocations, 0);
+            EXPECT_EQ (counts.frees, 0);
+            EXPECT_EQ (counts.writes, 0);
+            EXPECT_EQ (counts.mutexLocks, 2);
+        }
+    }
+
+    // The host still hears of the last change, from the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_GE (plugin->getLatencySamples(), 128);
 }
