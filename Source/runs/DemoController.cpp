@@ -138,23 +138,8 @@ juce::String DemoController::inScript() const
 
 bool DemoController::parseStep (const juce::var& entry, Step& step, juce::String& error) const
 {
-    const auto preset = entry.getProperty ("preset", {}).toString().trim();
-    if (preset.equalsIgnoreCase ("Dry"))
-    {
-        step.dry = true;
-    }
-    else if (preset.isNotEmpty())
-    {
-        const auto& presets = editor.processorRef.presetManager.allPresets;
-        const auto found = std::find_if (presets.begin(), presets.end(), [&] (const auto& p) { return p.name.equalsIgnoreCase (preset); });
-        if (found == presets.end())
-        {
-            error = "Demo: unknown preset " + quoted (preset) + inScript();
-            return false;
-        }
-        step.presetIndex = (int) (found - presets.begin());
-        step.presetName = found->name;
-    }
+    if (! parsePreset (entry.getProperty ("preset", {}).toString().trim(), step, error))
+        return false;
 
     step.sample = entry.getProperty ("sample", {}).toString().trim();
     if (step.sample.isNotEmpty() && ! hasSample (step.sample))
@@ -186,6 +171,30 @@ bool DemoController::parseStep (const juce::var& entry, Step& step, juce::String
             return false;
         step.bars = juce::jlimit (shortestBars, longestBars, number);
     }
+    return true;
+}
+
+// "Dry" in any letter case; else the first preset of the list (factory presets first) whose name
+// matches ignoring case; empty: no preset change.
+bool DemoController::parsePreset (const juce::String& preset, Step& step, juce::String& error) const
+{
+    if (preset.equalsIgnoreCase ("Dry"))
+    {
+        step.dry = true;
+        return true;
+    }
+    if (preset.isEmpty())
+        return true;
+
+    const auto& presets = editor.processorRef.presetManager.allPresets;
+    const auto found = std::find_if (presets.begin(), presets.end(), [&] (const auto& p) { return p.name.equalsIgnoreCase (preset); });
+    if (found == presets.end())
+    {
+        error = "Demo: unknown preset " + quoted (preset) + inScript();
+        return false;
+    }
+    step.presetIndex = (int) (found - presets.begin());
+    step.presetName = found->name;
     return true;
 }
 

@@ -75,6 +75,7 @@ protected:
 
 private:
     bool parseStep (const juce::var& entry, Step& step, juce::String& error) const;
+    bool parsePreset (const juce::String& preset, Step& step, juce::String& error) const;
     bool parseRides (const juce::var& modify, Step& step, juce::String& error) const;
     bool parseRide (const juce::var& entry, Ride& ride, juce::String& error) const;
     bool readNumber (const juce::var& value, const char* member, double& number, juce::String& error) const;

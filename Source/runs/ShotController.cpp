@@ -2,6 +2,7 @@
 
 #include "editor/LayoutClass.h"
 #include "editor/PluginEditor.h"
+#include "editor/SharedInterface.h"
 #include "runs/RunFiles.h"
 
 namespace
@@ -54,13 +55,7 @@ ShotController::~ShotController()
 
 juce::String ShotController::themeName (int theme)
 {
-    switch (theme)
-    {
-        case 0: return "Light";
-        case 2: return "Cream";
-        case 3: return "Steel";
-        default: return "Dark";
-    }
+    return juce::isPositiveAndBelow (theme, KV::kNumThemes) ? KV::schemeForThemeIndex (theme).name : KV::kDark.name;
 }
 
 //==============================================================================
