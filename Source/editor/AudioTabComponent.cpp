@@ -58,6 +58,12 @@ bool AudioTabComponent::hasSample (const juce::String& name)
     return sampleFiles.indexOfName (name) >= 0;
 }
 
+void AudioTabComponent::setSamplesFolder (juce::File folder)
+{
+    sampleFiles = SamplesFolder (std::move (folder), formatManager.getWildcardForAllFormats());
+    currentIndex = -1;
+}
+
 void AudioTabComponent::setPlaybackPosition (double fraction)
 {
     waveform.setPlaybackPosition (fraction);

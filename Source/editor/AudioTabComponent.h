@@ -33,6 +33,8 @@ public:
     // counts); false when none is listed. A listed file that then fails to load still answers true.
     bool loadSampleByName (const juce::String& name);
     bool hasSample (const juce::String& name);
+    // Lists another folder from now on (read when next needed); the loaded sample stays.
+    void setSamplesFolder (juce::File folder);
 
     // The player's position as a fraction of the sample's length (0 hides the playhead).
     void setPlaybackPosition (double fraction);

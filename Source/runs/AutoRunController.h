@@ -1,20 +1,58 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class KorvanePluginEditor;
+class ScriptedRun;
 
-// Starts a runner unattended from the environment and reports through a status file.
-class AutoRunController
+// Starts one of the editor's runners unattended when the desktop standalone opens, chosen by
+// environment variables, so that another program can drive Brimvale: it lets the window settle,
+// plans the run and reports "armed" in a JSON status file, waits for a go file when one is named,
+// watches the run against its planned length, reports "done" or "error", and unless told otherwise
+// asks the application to quit.
+//
+//   BRIMVALE_AUTORUN         "demo" or "screenshots" (letter case ignored); anything else: off
+//   BRIMVALE_AUTORUN_STATUS  the status file (none: no status is written)
+//   BRIMVALE_AUTORUN_GO      the go file (none: the run starts once armed)
+//   BRIMVALE_AUTORUN_QUIT    "0" keeps the application open afterwards
+//   BRIMVALE_AUTORUN_SCRIPT  with "demo": the id of the tour to play
+//
+// Message thread only.
+class AutoRunController : public juce::Timer
 {
 public:
     explicit AutoRunController (KorvanePluginEditor& editor);
+    ~AutoRunController() override;
 
-    // Reads the auto-run environment once and returns at once; the editor calls it last.
+    // Reads the environment once and returns at once; the editor calls it last.
     void begin();
 
+    // 20 Hz: settle, wait for the go signal, watch the run, drain.
+    void timerCallback() override;
+
 private:
+    enum Stage { settle = 0, waitForGo = 1, watch = 2, drain = 3 };
+
+    void writeStatus (const juce::String& state, const juce::String& message);
+    juce::var statusOf (const juce::String& state, const juce::String& message) const;
+    void fail (const juce::String& message);
+    void finish();
+    void end();
+    // Takes one tick of the current stage's countdown; true once the countdown has run out.
+    bool countDown();
+
+    void armRun();
+    void startRun();
+    void watchRun();
+
     KorvanePluginEditor& editor;
+    ScriptedRun* tool = nullptr;
+    juce::String toolName;
+    Stage stage = settle;
+    juce::File statusFile, goFile;
+    bool quitWhenDone = true;
+    double seconds = 0.0;
+    int ticksLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AutoRunController)
 };

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SpawnedProcess.h"
+#include "PrivateSession.h"
 #include "StandaloneProcessor.h"
 #include "StateFixture.h"
 #include "XvfbDisplay.h"
@@ -12,10 +12,12 @@
 #include "processor/SampleFiles.h"
 
 #include <X11/Xlib.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <csignal>
+
+using e2e::PrivateSession;
+using e2e::tail;
 
 namespace
 {
@@ -24,73 +26,6 @@ namespace
     // Where the "Play" button's centre lies in the standalone's window: the framework's window
     // border (4) and title bar (26), then the bar's inset (8, 4) and half the 70 x 28 button.
     constexpr int kPlayX = 4 + 8 + 35, kPlayY = 4 + 26 + 4 + 14;
-
-    juce::StringArray missingTools()
-    {
-        juce::StringArray missing;
-        for (const char* program : { "pulseaudio", "pactl", "parec", "xdotool" })
-            if (SpawnedProcess::findProgram (program).isEmpty())
-                missing.add (program);
-        bool alsaReachesPulse = false;
-        for (const auto& folder : juce::File ("/usr/lib").findChildFiles (juce::File::findDirectories, false))
-            alsaReachesPulse = alsaReachesPulse || folder.getChildFile ("alsa-lib/libasound_module_pcm_pulse.so").existsAsFile();
-        if (! alsaReachesPulse)
-            missing.add ("the ALSA PulseAudio plug-in");
-        return missing;
-    }
-
-    juce::String tail (const juce::File& log)
-    {
-        return "\n--- " + log.getFileName() + " ---\n" + log.loadFileAsString().getLastCharacters (3000);
-    }
-
-    // A fresh home, a private runtime folder (mode 0700, as PulseAudio wants it) and the one
-    // environment every program of the session gets.
-    struct PrivateSession
-    {
-        const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getChildFile ("brimvale-e2e-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        const juce::File home = root.getChildFile ("home"), runtime = root.getChildFile ("runtime");
-        juce::StringPairArray environment;
-
-        explicit PrivateSession (const juce::String& display)
-        {
-            home.createDirectory();
-            runtime.createDirectory();
-            ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
-
-            environment.set ("PATH", juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"));
-            environment.set ("HOME", home.getFullPathName());
-            environment.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
-            environment.set ("XDG_RUNTIME_DIR", runtime.getFullPathName());
-            environment.set ("PULSE_SERVER", "unix:" + runtime.getChildFile ("pulse/native").getFullPathName());
-            environment.set ("DISPLAY", display);
-            environment.set ("LANG", "C.UTF-8");
-        }
-
-        ~PrivateSession() { root.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return root.getChildFile (name); }
-
-        std::optional<SpawnedProcess::Finished> run (const juce::StringArray& command) const
-        {
-            return SpawnedProcess::run (command, environment, root);
-        }
-
-        // Polls a command until its output satisfies `done`, for at most `milliseconds`.
-        template <typename Done>
-        juce::String waitForOutput (const juce::StringArray& command, int milliseconds, Done done) const
-        {
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-            do
-            {
-                if (const auto finished = run (command); finished && finished->exitCode == 0 && done (finished->output))
-                    return finished->output;
-                juce::Thread::sleep (100);
-            } while (juce::Time::getMillisecondCounter() < deadline);
-            return {};
-        }
-    };
 
     // Closes a window the way a window manager does when the user closes it.
     bool askWindowToClose (const juce::String& display, unsigned long window)
@@ -194,7 +129,7 @@ namespace
 
 TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowClosesCleanly)
 {
-    if (const auto missing = missingTools(); ! missing.isEmpty())
+    if (const auto missing = e2e::missingTools ({ "pulseaudio", "pactl", "parec", "xdotool" }); ! missing.isEmpty())
         GTEST_SKIP() << "Cannot run the standalone against a PulseAudio null sink: missing " << missing.joinIntoString (", ")
                      << " (packages pulseaudio, pulseaudio-utils, libasound2-plugins, xdotool; scripts/setup.sh installs them).";
     auto& xServer = XvfbDisplay::shared();
@@ -202,11 +137,8 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
         GTEST_SKIP() << "Cannot run the standalone: no private X server could be started (package xvfb).";
 
     PrivateSession session (xServer.name());
-    SpawnedProcess pulse ({ "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
-                            "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink" },
-                          session.environment, session.file ("pulse.out"), session.file ("pulse.log"));
-    if (session.waitForOutput ({ "pactl", "list", "short", "sinks" }, 10000,
-                               [] (const juce::String& sinks) { return sinks.contains ("nullsink"); }).isEmpty())
+    const auto pulse = session.startNullSink();
+    if (pulse == nullptr)
         GTEST_SKIP() << "Cannot run the standalone: the private PulseAudio server did not come up." << tail (session.file ("pulse.log"));
 
     // The program as the build made it, with nothing from this process but the session.

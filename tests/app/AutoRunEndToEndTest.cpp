@@ -1,0 +1,206 @@
+// The built desktop standalone driven unattended, as another program drives it: started by its
+// absolute path on a private X server, with a private PulseAudio null sink as its sound card and a
+// fresh home folder, told by BRIMVALE_AUTORUN what to run, watched through its status file and
+// started with its go file. The program finds its output folders by walking up from itself, so it
+// runs from a scratch tree shaped like the source tree (never the developer's own Resources).
+
+#include <gtest/gtest.h>
+
+#include "PrivateSession.h"
+#include "RunOutputs.h"
+#include "XvfbDisplay.h"
+
+#include <filesystem>
+#include <iostream>
+
+using e2e::PrivateSession;
+using e2e::tail;
+
+namespace
+{
+    // A tree the program takes for its source tree: CMakeLists.txt, Resources/ and the built
+    // program two levels below, as a build puts it.
+    struct ScratchInstall
+    {
+        explicit ScratchInstall (const juce::File& root)
+            : tree (root.getChildFile ("tree")),
+              resources (tree.getChildFile ("Resources")),
+              program (tree.getChildFile ("build/Standalone/Brimvale"))
+        {
+            resources.createDirectory();
+            program.getParentDirectory().createDirectory();
+            tree.getChildFile ("CMakeLists.txt").replaceWithText ("project(Scratch)\n");
+            // A link where the file system allows one, else a copy; either keeps the build's bytes.
+            std::error_code error;
+            std::filesystem::create_hard_link (BRIMVALE_STANDALONE, program.getFullPathName().toStdString(), error);
+            if (error)
+                std::filesystem::copy_file (BRIMVALE_STANDALONE, program.getFullPathName().toStdString(), error);
+        }
+
+        const juce::File tree, resources, program;
+    };
+
+    // An auto-run of the built program in its own session, with the status and go files.
+    struct AutoRun
+    {
+        PrivateSession& session;
+        ScratchInstall install { session.root };
+        const juce::File status = session.file ("status.json"), go = session.file ("go");
+        std::unique_ptr<SpawnedProcess> app;
+
+        AutoRun (PrivateSession& s, const juce::StringPairArray& variables) : session (s)
+        {
+            auto environment = session.environment;
+            environment.set ("BRIMVALE_AUTORUN_STATUS", status.getFullPathName());
+            environment.set ("BRIMVALE_AUTORUN_GO", go.getFullPathName());
+            environment.addArray (variables);
+            app = std::make_unique<SpawnedProcess> (juce::StringArray { install.program.getFullPathName() }, environment,
+                                                    session.file ("app.out"), session.file ("app.log"));
+        }
+
+        juce::var readStatus() const { return juce::JSON::parse (status); }
+
+        // Polls the status file until its state is one of `states`; the last status read.
+        juce::var waitForState (const juce::StringArray& states, int milliseconds) const
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+            juce::var last;
+            do
+            {
+                last = readStatus();
+                if (states.contains (last["state"].toString()))
+                    break;
+                juce::Thread::sleep (100);
+            } while (juce::Time::getMillisecondCounter() < deadline);
+            return last;
+        }
+
+        juce::String diagnosis() const
+        {
+            return "\nstatus: " + status.loadFileAsString() + tail (session.file ("app.log")) + tail (session.file ("pulse.log"));
+        }
+
+        // Arms, goes, runs to "done" and quits by itself; the seconds from "running" to "done".
+        double runToDone (double plannedSeconds, const juce::String& script = {})
+        {
+            const auto armed = waitForState ({ "armed", "error" }, 60000);
+            EXPECT_EQ (armed["state"].toString(), "armed") << diagnosis();
+            EXPECT_EQ ((double) armed["seconds"], plannedSeconds);
+            EXPECT_EQ ((int) armed["canvasW"], 720) << "the view shows one pixel per design unit";
+            EXPECT_EQ ((int) armed["canvasH"], 572);
+            if (script.isNotEmpty())
+            {
+                EXPECT_EQ (armed["script"].toString(), script);
+            }
+            if (armed["state"].toString() != "armed")
+                return 0.0;
+
+            go.create();
+            const auto running = waitForState ({ "running", "done", "error" }, 10000);
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            EXPECT_EQ (running["state"].toString(), "running") << diagnosis();
+            const auto done = waitForState ({ "done", "error" }, (int) ((plannedSeconds + 120.0) * 1000.0));
+            const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            EXPECT_EQ (done["state"].toString(), "done") << diagnosis();
+            EXPECT_EQ (app->waitForExit (20000), std::optional<int> (0)) << "the program quits by itself after \"done\"" << diagnosis();
+            std::cout << "[ measured ] the run took " << seconds << " s of a planned " << plannedSeconds << " s" << std::endl;
+            return seconds;
+        }
+    };
+
+    juce::StringArray expectedStills()
+    {
+        juce::StringArray stills;
+        for (const char* theme : { "Dark", "Steel" })
+            for (const char* subject : { "Main", "Modes", "Settings", "Vocoder", "Granular", "Delay" })
+                stills.add (juce::String ("Screenshot_Desktop_") + subject + "_" + theme + ".PNG");
+        stills.add ("Screenshot_Desktop_Delay_Light.PNG");
+        stills.add ("Screenshot_Desktop_Delay_Cream.PNG");
+        stills.sort (true);
+        return stills;
+    }
+
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (file.getFileName());
+        names.sort (true);
+        return names;
+    }
+
+    // A private X server, session and PulseAudio null sink for each test.
+    struct AutoRunEndToEnd : ::testing::Test
+    {
+        std::optional<PrivateSession> session;
+        std::unique_ptr<SpawnedProcess> pulse;
+
+        void SetUp() override
+        {
+            if (const auto missing = e2e::missingTools ({ "pulseaudio", "pactl" }); ! missing.isEmpty())
+                GTEST_SKIP() << "Cannot run the standalone unattended: missing " << missing.joinIntoString (", ")
+                             << " (packages pulseaudio, pulseaudio-utils, libasound2-plugins; scripts/setup.sh installs them).";
+            if (! XvfbDisplay::shared().isRunning())
+                GTEST_SKIP() << "Cannot run the standalone unattended: no private X server could be started (package xvfb).";
+            session.emplace (XvfbDisplay::shared().name());
+            pulse = session->startNullSink();
+            ASSERT_NE (pulse, nullptr) << "the private PulseAudio server did not come up" << tail (session->file ("pulse.log"));
+        }
+    };
+}
+
+TEST_F (AutoRunEndToEnd, ScreenshotsRunUnattendedAndWriteEveryOutputWhole)
+{
+    juce::StringPairArray variables;
+    variables.set ("BRIMVALE_AUTORUN", "screenshots");
+    AutoRun run (*session, variables);
+    ASSERT_TRUE (run.install.program.existsAsFile());
+    run.runToDone (84.0);
+
+    const auto screenshots = run.install.resources.getChildFile ("Screenshots");
+    EXPECT_EQ (namesIn (screenshots), expectedStills());
+    for (const auto& name : expectedStills())
+    {
+        const auto header = runoutputs::readPngHeader (screenshots.getChildFile (name));
+        ASSERT_TRUE (header.has_value()) << name;
+        EXPECT_EQ (header->width, runoutputs::kStillWidth) << name;
+        EXPECT_EQ (header->height, runoutputs::kStillHeight) << name;
+        EXPECT_EQ (header->colourType, runoutputs::kPngColourTypeRgb) << name;
+    }
+    const auto still = juce::ImageFileFormat::loadFrom (screenshots.getChildFile ("Screenshot_Desktop_Main_Dark.PNG"));
+    ASSERT_TRUE (still.isValid()) << "the still decodes";
+    EXPECT_NE (still.getPixelAt (10, 10), still.getPixelAt (1440, 1144)) << "the still shows the view, not a plain fill";
+
+    const auto clips = run.install.resources.getChildFile ("Clips");
+    const auto frames = clips.getChildFile ("Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba");
+    EXPECT_EQ (namesIn (clips), juce::StringArray ({ "Clip_Desktop_Delay_Dark.wav", "Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba" }));
+    EXPECT_EQ (frames.getSize(), runoutputs::kFrameCount * runoutputs::kFrameBytes);
+    EXPECT_TRUE (runoutputs::everyAlphaOpaque (runoutputs::readFrame (frames, 0)));
+    EXPECT_TRUE (runoutputs::everyAlphaOpaque (runoutputs::readFrame (frames, runoutputs::kFrameCount - 1)));
+    frames.deleteFile(); // 1.6 GB
+
+    const auto wav = runoutputs::readWav (clips.getChildFile ("Clip_Desktop_Delay_Dark.wav"));
+    ASSERT_NE (wav.reader, nullptr) << "the clip's audio is a WAV file";
+    EXPECT_EQ (wav.reader->bitsPerSample, 24u);
+    EXPECT_EQ (wav.reader->numChannels, 2u);
+    const double rate = wav.reader->sampleRate;
+    EXPECT_TRUE (rate == 44100.0 || rate == 48000.0) << rate;
+    EXPECT_GE (wav.reader->lengthInSamples, (juce::int64) (7.5 * rate)) << "the clip's 8 s, less what the last frame did not wait for";
+    EXPECT_LE (wav.reader->lengthInSamples, (juce::int64) (8.0 * rate));
+    float peak = 0.0f;
+    for (int c = 0; c < wav.samples.getNumChannels(); ++c)
+        peak = std::max (peak, wav.samples.getMagnitude (c, 0, wav.samples.getNumSamples()));
+    EXPECT_GT (peak, 0.01f) << "the chords came through the effect";
+    EXPECT_LE (peak, 1.0f);
+}
+
+TEST_F (AutoRunEndToEnd, TheChordsTourPlaysUnattendedToItsEnd)
+{
+    juce::StringPairArray variables;
+    variables.set ("BRIMVALE_AUTORUN", "demo");
+    variables.set ("BRIMVALE_AUTORUN_SCRIPT", "demo_script_1");
+    AutoRun run (*session, variables);
+    const double seconds = run.runToDone (60.0, "Chords");
+    EXPECT_GE (seconds, 59.0) << "the tour follows the audio clock, 2 s a bar, to its last step";
+    EXPECT_FALSE (run.install.resources.getChildFile ("Screenshots").exists()) << "a tour writes no screenshots";
+}
