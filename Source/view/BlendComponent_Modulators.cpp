@@ -389,7 +389,8 @@ void BlendComponent::setModulatorArtProperties()
         juce::Button* button;
         const char* art;
     };
-    for (const auto& [button, art] : { ButtonArt { &randomButton, "random_png2" }, ButtonArt { &modsEnabledButton, "modulator_on_red_lit_png" },
+    for (const auto& [button, art] : { ButtonArt { &modePrevButton, "mode_previous_png" }, ButtonArt { &modeNextButton, "mode_next_png" },
+                                       ButtonArt { &randomButton, "random_png2" }, ButtonArt { &modsEnabledButton, "modulator_on_red_lit_png" },
                                        ButtonArt { &modOnButton, "modulator_on_cream_lit_png" }, ButtonArt { &modPrevButton, "target_previous_png" },
                                        ButtonArt { &modNextButton, "target_next_png" }, ButtonArt { &shiftLeftButton, "shift_left_png" },
                                        ButtonArt { &shiftRightButton, "shift_right_png" }, ButtonArt { &flipButton, "flip_png" },
@@ -415,9 +416,10 @@ void BlendComponent::setModulatorArtProperties()
         const char* metallicArt;
         double metallicShare;
     };
-    for (const auto& art : { DialArt { &spiceDial, KVDialProps::compactKnobArt, "vol_png", 0.74 },
-                             DialArt { &depthDial, KVDialProps::creamKnobArt, "depth_png", 0.825 },
-                             DialArt { &smoothingDial, KVDialProps::creamKnobArt, "smoothing_png", 0.825 } })
+    namespace D = DesignCoordinates;
+    for (const auto& art : { DialArt { &spiceDial, KVDialProps::compactKnobArt, "vol_png", D::spiceDial.steelKnobShare },
+                             DialArt { &depthDial, KVDialProps::creamKnobArt, "depth_png", D::footerDialSteelShare },
+                             DialArt { &smoothingDial, KVDialProps::creamKnobArt, "smoothing_png", D::footerDialSteelShare } })
     {
         auto& dialProperties = art.dial->getProperties();
         dialProperties.set (art.variant, true);
