@@ -38,10 +38,13 @@ namespace
         juce::Image full, still;
     };
 
-    // Every message the editor queued while it was built is delivered before the view is drawn.
-    void settle()
+    // Every message the editor queued while it was built is delivered, and its 30 Hz timer has
+    // carried the processor's values into the view once (whether or not it ran meanwhile), before
+    // the view is drawn.
+    void settle (KorvanePluginEditor& editor)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        editor.timerCallback();
     }
 
     std::vector<View> drawEveryView (KorvaneAudioProcessor& processor)
@@ -54,7 +57,7 @@ namespace
             {
                 processor.themeIndex = theme;
                 KorvanePluginEditor editor (processor);
-                settle();
+                settle (editor);
                 auto& view = editor.blendComponent;
                 const auto area = view.getLocalBounds();
                 views.push_back ({ juce::String (layout.name) + "_" + juce::String (KV::schemeForThemeIndex (theme).name).toLowerCase(),
