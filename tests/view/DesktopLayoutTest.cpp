@@ -3,11 +3,13 @@
 // view is the one the plug-in's editor builds, so its captions have the window's fonts.
 
 #include "EditorFixture.h"
+#include "LayoutProbes.h"
 #include "view/DialProperties.h"
 
 namespace
 {
     using R = juce::Rectangle<int>;
+    using layouttest::expectPlaced;
 
     enum Theme { light = 0, dark = 1, cream = 2, steel = 3 };
 
@@ -61,17 +63,17 @@ TEST (DesktopLayout, PanelsSitOnTheDesignCanvasInEveryStyle)
         SCOPED_TRACE (KV::schemeForThemeIndex (theme).name);
         ASSERT_EQ (view.getBounds(), R (0, 0, 720, 572));
 
-        EXPECT_EQ (view.topBarArea, R (23, 14, 674, 48));
-        EXPECT_EQ (view.modeControlsArea, R (23, 70, 466, 117));
-        EXPECT_EQ (view.levelsArea, R (501, 70, 196, 117));
-        EXPECT_EQ (view.toneArea, R (23, 195, 306, 117));
-        EXPECT_EQ (view.envelopeArea, R (341, 195, 216, 117));
-        EXPECT_EQ (view.dryWetArea, R (569, 195, 128, 117));
-        EXPECT_EQ (view.modulatorArea, R (23, 320, 674, 200));
-        EXPECT_EQ (view.infoArea, R (23, 528, 674, 30));
+        layouttest::expectPanels (view, { R (23, 14, 674, 48), R (23, 70, 466, 117), R (501, 70, 196, 117), R (23, 195, 306, 117),
+                                          R (341, 195, 216, 117), R (569, 195, 128, 117), R (23, 320, 674, 200), R (23, 528, 674, 30) });
 
-        EXPECT_EQ (view.spiceDial.getBounds(), R (553, 20, 36, 36));
-        EXPECT_EQ (view.spiceLabel.getBounds(), R (511, 26, 38, 24));
+        expectPlaced ({
+            { "Spice", &view.spiceDial, R (553, 20, 36, 36) },
+            { "Spice caption", &view.spiceLabel, R (511, 26, 38, 24) },
+            { "Vol", &view.volDial, R (631, 78, 36, 36) },
+            { "Vol caption", &view.volLabel, R (617, 114, 64, 12) },
+            { "Clip", &view.clipDial, R (631, 133, 36, 36) },
+            { "step editor", &view.stepSequencer, R (33, 366, 654, 106) },
+        });
         EXPECT_TRUE (view.spiceLabel.isVisible());
         const std::pair<juce::Slider*, int> knobs[] = { { &view.lowCutDial, 42 }, { &view.tubeDial, 132 }, { &view.highCutDial, 222 },
                                                         { &view.dynamicsDial, 360 }, { &view.releaseDial, 450 }, { &view.mixDial, 589 } };
@@ -83,10 +85,6 @@ TEST (DesktopLayout, PanelsSitOnTheDesignCanvasInEveryStyle)
         for (const auto& slot : view.currentModeDialSlots())
             if (slot.dial != nullptr)
                 EXPECT_EQ ((double) slot.dial->dial->getProperties()[KVDialProps::paintPad], 6.0);
-        EXPECT_EQ (view.volDial.getBounds(), R (631, 78, 36, 36));
-        EXPECT_EQ (view.volLabel.getBounds(), R (617, 114, 64, 12));
-        EXPECT_EQ (view.clipDial.getBounds(), R (631, 133, 36, 36));
-        EXPECT_EQ (view.stepSequencer.getBounds(), R (33, 366, 654, 106));
         EXPECT_EQ (view.smoothingLabel.getText(), "Smoothing");
     }
 }
@@ -111,12 +109,9 @@ TEST (DesktopLayout, EachStyleNudgesItsKeysOntoItsArt)
         DesktopView desktop (c.theme);
         auto& view = desktop.view();
         SCOPED_TRACE (KV::schemeForThemeIndex (c.theme).name);
-        EXPECT_EQ (view.gearButton.getBounds(), c.gear);
-        EXPECT_EQ (view.randomButton.getBounds(), c.random);
-        EXPECT_EQ (view.modePrevButton.getBounds(), c.previousMode);
-        EXPECT_EQ (view.inputMeter.getBounds(), c.inMeter);
-        EXPECT_EQ (view.outputMeter.getBounds(), c.outMeter);
-        EXPECT_EQ (view.infoBar.getBounds(), c.infoBar);
+        expectPlaced ({ { "gear", &view.gearButton, c.gear }, { "Random", &view.randomButton, c.random },
+                        { "previous mode", &view.modePrevButton, c.previousMode }, { "In meter", &view.inputMeter, c.inMeter },
+                        { "Out meter", &view.outputMeter, c.outMeter }, { "info bar", &view.infoBar, c.infoBar } });
 
         // The preset bar is centred between the next-mode arrow and the Spice caption.
         const int menu = BlendComponent::modeComboWidth();
@@ -149,14 +144,10 @@ TEST (DesktopLayout, TheModulatorHeaderMakesRoomForTheTitleOrTheFaceplatesPrint)
         DesktopView desktop (c.theme);
         auto& view = desktop.view();
         SCOPED_TRACE (KV::schemeForThemeIndex (c.theme).name);
-        EXPECT_EQ (view.modsEnabledButton.getBounds(), c.master);
-        EXPECT_EQ (view.modPrevButton.getBounds(), c.previous);
-        EXPECT_EQ (view.modSelectCombo.getBounds(), c.menu);
-        EXPECT_EQ (view.modNextButton.getBounds(), c.next);
-        EXPECT_EQ (view.modOnButton.getBounds(), c.on);
-        EXPECT_EQ (view.shiftLeftButton.getBounds(), c.shiftLeft);
-        EXPECT_EQ (view.flipButton.getBounds(), c.flip);
-        EXPECT_EQ (view.modRandomButton.getBounds(), c.random);
+        expectPlaced ({ { "master On", &view.modsEnabledButton, c.master }, { "previous target", &view.modPrevButton, c.previous },
+                        { "target menu", &view.modSelectCombo, c.menu }, { "next target", &view.modNextButton, c.next },
+                        { "modulator On", &view.modOnButton, c.on }, { "shift left", &view.shiftLeftButton, c.shiftLeft },
+                        { "Flip", &view.flipButton, c.flip }, { "modulator Random", &view.modRandomButton, c.random } });
     }
 
     // Flat: the arrows start past the painted title.
@@ -175,15 +166,17 @@ TEST (DesktopLayout, TheFlatFooterSitsAtFixedPlaces)
 {
     DesktopView desktop (dark);
     auto& view = desktop.view();
-    EXPECT_EQ (view.syncButton.getBounds(), R (33, 486, 52, 22));
-    EXPECT_EQ (view.barsLabel.getBounds(), R (89, 486, 40, 22));
-    EXPECT_EQ (view.barsCombo.getBounds(), R (129, 486, 50, 22));
-    EXPECT_EQ (view.divLabel.getBounds(), R (183, 486, 40, 22));
-    EXPECT_EQ (view.divCombo.getBounds(), R (223, 486, 50, 22));
-    EXPECT_EQ (view.depthDial.getBounds(), R (541, 482, 30, 30));
-    EXPECT_EQ (view.depthLabel.getBounds(), R (491, 486, 48, 22));
-    EXPECT_EQ (view.smoothingDial.getBounds(), R (657, 482, 30, 30));
-    EXPECT_EQ (view.smoothingLabel.getBounds(), R (585, 486, 70, 22));
+    expectPlaced ({
+        { "Sync", &view.syncButton, R (33, 486, 52, 22) },
+        { "Bars caption", &view.barsLabel, R (89, 486, 40, 22) },
+        { "Bars", &view.barsCombo, R (129, 486, 50, 22) },
+        { "Div caption", &view.divLabel, R (183, 486, 40, 22) },
+        { "Div", &view.divCombo, R (223, 486, 50, 22) },
+        { "Depth", &view.depthDial, R (541, 482, 30, 30) },
+        { "Depth caption", &view.depthLabel, R (491, 486, 48, 22) },
+        { "Smoothing", &view.smoothingDial, R (657, 482, 30, 30) },
+        { "Smoothing caption", &view.smoothingLabel, R (585, 486, 70, 22) },
+    });
     EXPECT_EQ (view.barsLabel.getJustificationType(), juce::Justification::centredLeft);
     EXPECT_EQ (view.depthLabel.getJustificationType(), juce::Justification::centredRight);
     EXPECT_EQ (view.depthLabel.getBorderSize(), juce::BorderSize<int> (1, 5, 1, 5));

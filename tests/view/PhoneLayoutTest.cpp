@@ -2,11 +2,13 @@
 // footer's caption-driven spacing, and the round trip through the desktop layout.
 
 #include "EditorFixture.h"
+#include "LayoutProbes.h"
 #include "view/DialProperties.h"
 
 namespace
 {
     using R = juce::Rectangle<int>;
+    using layouttest::expectPlaced;
 
     struct PhoneView
     {
@@ -70,19 +72,49 @@ TEST (PhonePortrait, AtItsDesignHeightEveryPanelAndControlSitsInPlace)
 {
     auto phone = portrait (758);
     auto& view = *phone.view;
-    EXPECT_EQ (view.topBarArea, R (12, 12, 378, 80));
-    EXPECT_EQ (view.gearButton.getBounds(), R (354, 22, 24, 24));
-    EXPECT_EQ (view.randomButton.getBounds(), R (316, 58, 62, 24));
-    EXPECT_EQ (view.spiceDial.getBounds(), R (274, 52, 36, 36));
+    layouttest::expectPanels (view, { R (12, 12, 378, 80), R (12, 100, 378, 104), R (220, 324, 170, 104), R (12, 212, 257, 104),
+                                      R (12, 324, 200, 104), R (277, 212, 113, 104), R (12, 436, 378, 254), R (12, 698, 378, 48) });
+    EXPECT_TRUE (view.logoArea.isEmpty());
     EXPECT_FALSE (view.spiceLabel.isVisible());
-    EXPECT_EQ (view.modePrevButton.getBounds(), R (24, 58, 24, 24));
-    const int menu = std::min (BlendComponent::modeComboWidth(), 192);
-    EXPECT_EQ (view.modeCombo.getBounds(), R (50, 58, menu, 24));
-    EXPECT_EQ (view.modeNextButton.getBounds(), R (52 + menu, 58, 24, 24));
-    EXPECT_EQ (view.presetBar->getBounds(), R (24, 22, std::min (menu + 104, 324), 24));
-    EXPECT_EQ (view.presetBar->maxComboWidth, std::max (60, menu));
 
-    EXPECT_EQ (view.modeControlsArea, R (12, 100, 378, 104));
+    const int menu = std::min (BlendComponent::modeComboWidth(), 192);
+    expectPlaced ({
+        { "gear", &view.gearButton, R (354, 22, 24, 24) },
+        { "preset bar", view.presetBar.get(), R (24, 22, std::min (menu + 104, 324), 24) },
+        { "previous mode", &view.modePrevButton, R (24, 58, 24, 24) },
+        { "mode menu", &view.modeCombo, R (50, 58, menu, 24) },
+        { "next mode", &view.modeNextButton, R (52 + menu, 58, 24, 24) },
+        { "Spice", &view.spiceDial, R (274, 52, 36, 36) },
+        { "Random", &view.randomButton, R (316, 58, 62, 24) },
+        { "Low Cut", &view.lowCutDial, R (37, 232, 62, 62) },
+        { "Low Cut caption", &view.lowCutLabel, R (32, 294, 72, 16) },
+        { "Tube", &view.tubeDial, R (109, 232, 62, 62) },
+        { "High Cut", &view.highCutDial, R (181, 232, 62, 62) },
+        { "Mix", &view.mixDial, R (302, 232, 62, 62) },
+        { "Dynamics", &view.dynamicsDial, R (45, 344, 62, 62) },
+        { "Release", &view.releaseDial, R (117, 344, 62, 62) },
+        { "In meter", &view.inputMeter, R (232, 344, 18, 62) },
+        { "Out meter", &view.outputMeter, R (274, 344, 18, 62) },
+        { "In", &view.inLabel, R (222, 406, 38, 16) },
+        { "Out", &view.outLabel, R (264, 406, 38, 16) },
+        { "Vol", &view.volDial, R (330, 332, 32, 32) },
+        { "Vol caption", &view.volLabel, R (314, 364, 64, 12) },
+        { "Clip", &view.clipDial, R (330, 378, 32, 32) },
+        { "Clip caption", &view.clipLabel, R (314, 410, 64, 12) },
+        { "master On", &view.modsEnabledButton, R (22, 444, 38, 24) },
+        { "next target", &view.modNextButton, R (316, 444, 24, 24) },
+        { "modulator On", &view.modOnButton, R (342, 444, 38, 24) },
+        { "shift left", &view.shiftLeftButton, R (22, 480, 24, 24) },
+        { "Flip", &view.flipButton, R (80, 480, 56, 24) },
+        { "Shape", &view.shapeButton, R (196, 480, 56, 24) },
+        { "modulator Random", &view.modRandomButton, R (318, 480, 62, 24) },
+        { "step editor", &view.stepSequencer, R (22, 516, 358, 120) },
+        { "info bar", &view.infoBar, R (24, 703, 354, 38) },
+    });
+    EXPECT_EQ (view.presetBar->maxComboWidth, std::max (60, menu));
+    EXPECT_EQ (view.smoothingDial.getY(), 648);
+    EXPECT_EQ (view.smoothingDial.getRight(), 380);
+    EXPECT_EQ (view.syncButton.getX(), 22);
     for (int slot = 0; slot < kNumDialSlots; ++slot)
         if (auto* row = view.currentModeDialSlots()[(size_t) slot].dial)
         {
@@ -90,41 +122,6 @@ TEST (PhonePortrait, AtItsDesignHeightEveryPanelAndControlSitsInPlace)
             EXPECT_EQ (row->label->getBounds(), R (21 + 72 * slot, 182, 72, 16)) << slot;
             EXPECT_EQ ((double) row->dial->getProperties()[KVDialProps::paintPad], 0.0);
         }
-    EXPECT_EQ (view.toneArea, R (12, 212, 257, 104));
-    EXPECT_EQ (view.dryWetArea, R (277, 212, 113, 104));
-    EXPECT_EQ (view.lowCutDial.getBounds(), R (37, 232, 62, 62));
-    EXPECT_EQ (view.lowCutLabel.getBounds(), R (32, 294, 72, 16));
-    EXPECT_EQ (view.tubeDial.getBounds(), R (109, 232, 62, 62));
-    EXPECT_EQ (view.highCutDial.getBounds(), R (181, 232, 62, 62));
-    EXPECT_EQ (view.mixDial.getBounds(), R (302, 232, 62, 62));
-    EXPECT_EQ (view.envelopeArea, R (12, 324, 200, 104));
-    EXPECT_EQ (view.levelsArea, R (220, 324, 170, 104));
-    EXPECT_EQ (view.dynamicsDial.getBounds(), R (45, 344, 62, 62));
-    EXPECT_EQ (view.releaseDial.getBounds(), R (117, 344, 62, 62));
-    EXPECT_EQ (view.inputMeter.getBounds(), R (232, 344, 18, 62));
-    EXPECT_EQ (view.outputMeter.getBounds(), R (274, 344, 18, 62));
-    EXPECT_EQ (view.inLabel.getBounds(), R (222, 406, 38, 16));
-    EXPECT_EQ (view.outLabel.getBounds(), R (264, 406, 38, 16));
-    EXPECT_EQ (view.volDial.getBounds(), R (330, 332, 32, 32));
-    EXPECT_EQ (view.volLabel.getBounds(), R (314, 364, 64, 12));
-    EXPECT_EQ (view.clipDial.getBounds(), R (330, 378, 32, 32));
-    EXPECT_EQ (view.clipLabel.getBounds(), R (314, 410, 64, 12));
-
-    EXPECT_EQ (view.modulatorArea, R (12, 436, 378, 254));
-    EXPECT_EQ (view.modsEnabledButton.getBounds(), R (22, 444, 38, 24));
-    EXPECT_EQ (view.modNextButton.getBounds(), R (316, 444, 24, 24));
-    EXPECT_EQ (view.modOnButton.getBounds(), R (342, 444, 38, 24));
-    EXPECT_EQ (view.shiftLeftButton.getBounds(), R (22, 480, 24, 24));
-    EXPECT_EQ (view.flipButton.getBounds(), R (80, 480, 56, 24));
-    EXPECT_EQ (view.shapeButton.getBounds(), R (196, 480, 56, 24));
-    EXPECT_EQ (view.modRandomButton.getBounds(), R (318, 480, 62, 24));
-    EXPECT_EQ (view.stepSequencer.getBounds(), R (22, 516, 358, 120));
-    EXPECT_EQ (view.smoothingDial.getY(), 648);
-    EXPECT_EQ (view.smoothingDial.getRight(), 380);
-    EXPECT_EQ (view.syncButton.getX(), 22);
-    EXPECT_EQ (view.infoArea, R (12, 698, 378, 48));
-    EXPECT_EQ (view.infoBar.getBounds(), R (24, 703, 354, 38));
-    EXPECT_TRUE (view.logoArea.isEmpty());
 }
 
 // Below 758 the spacings give way in their order until the page fits; above it the extra room
@@ -182,58 +179,55 @@ TEST (PhoneLandscape, EveryPanelAndControlSitsInPlace)
 {
     auto phone = landscape();
     auto& view = *phone.view;
-    EXPECT_EQ (view.topBarArea, R (12, 12, 726, 40));
-    EXPECT_EQ (view.gearButton.getBounds(), R (702, 20, 24, 24));
-    EXPECT_EQ (view.randomButton.getBounds(), R (634, 20, 62, 24));
-    EXPECT_EQ (view.spiceDial.getBounds(), R (596, 15, 34, 34));
-    EXPECT_EQ (view.spiceLabel.getBounds(), R (554, 20, 38, 24));
+    layouttest::expectPanels (view, { R (12, 12, 726, 40), R (12, 60, 360, 99), R (214, 270, 158, 99), R (12, 165, 244, 99),
+                                      R (12, 270, 194, 99), R (264, 165, 108, 99), R (382, 60, 356, 253), R (382, 321, 356, 48) });
     EXPECT_TRUE (view.spiceLabel.isVisible());
-    const int menu = BlendComponent::modeComboWidth();
-    EXPECT_EQ (view.modePrevButton.getBounds(), R (24, 20, 24, 24));
-    EXPECT_EQ (view.modeCombo.getBounds(), R (50, 20, menu, 24));
-    const int room = 478 - menu, width = std::min (room, 252) - 16;
-    EXPECT_EQ (view.presetBar->getBounds(), R (76 + menu + (room - width) / 2, 20, width, 24));
-    EXPECT_EQ (view.presetBar->maxComboWidth, 132);
 
-    EXPECT_EQ (view.modeControlsArea, R (12, 60, 360, 99));
+    const int menu = BlendComponent::modeComboWidth();
+    const int room = 478 - menu, presetWidth = std::min (room, 252) - 16;
+    expectPlaced ({
+        { "previous mode", &view.modePrevButton, R (24, 20, 24, 24) },
+        { "mode menu", &view.modeCombo, R (50, 20, menu, 24) },
+        { "preset bar", view.presetBar.get(), R (76 + menu + (room - presetWidth) / 2, 20, presetWidth, 24) },
+        { "Spice caption", &view.spiceLabel, R (554, 20, 38, 24) },
+        { "Spice", &view.spiceDial, R (596, 15, 34, 34) },
+        { "Random", &view.randomButton, R (634, 20, 62, 24) },
+        { "gear", &view.gearButton, R (702, 20, 24, 24) },
+        { "Low Cut", &view.lowCutDial, R (37, 185, 57, 57) },
+        { "High Cut caption", &view.highCutLabel, R (168, 242, 68, 16) },
+        { "Mix", &view.mixDial, R (289, 185, 57, 57) },
+        { "Dynamics", &view.dynamicsDial, R (46, 290, 57, 57) },
+        { "Release", &view.releaseDial, R (114, 290, 57, 57) },
+        { "In meter", &view.inputMeter, R (224, 290, 18, 57) },
+        { "Out", &view.outLabel, R (254, 347, 38, 16) },
+        { "Vol", &view.volDial, R (317, 278, 30, 30) },
+        { "Vol caption", &view.volLabel, R (302, 308, 60, 12) },
+        { "Clip", &view.clipDial, R (317, 321, 30, 30) },
+        { "Clip caption", &view.clipLabel, R (302, 351, 60, 12) },
+        { "modulator On", &view.modOnButton, R (690, 68, 38, 24) },
+        { "shift left", &view.shiftLeftButton, R (392, 104, 24, 24) },
+        { "step editor", &view.stepSequencer, R (392, 140, 336, 119) },
+    });
+    EXPECT_EQ (view.presetBar->maxComboWidth, 132);
+    EXPECT_EQ (view.smoothingDial.getY(), 271);
     for (int slot = 0; slot < kNumDialSlots; ++slot)
         if (auto* row = view.currentModeDialSlots()[(size_t) slot].dial)
         {
             EXPECT_EQ (row->dial->getBounds(), R (27 + 68 * slot, 80, 57, 57)) << slot;
             EXPECT_EQ (row->label->getBounds(), R (22 + 68 * slot, 137, 68, 16)) << slot;
         }
-    EXPECT_EQ (view.toneArea, R (12, 165, 244, 99));
-    EXPECT_EQ (view.dryWetArea, R (264, 165, 108, 99));
-    EXPECT_EQ (view.lowCutDial.getBounds(), R (37, 185, 57, 57));
-    EXPECT_EQ (view.highCutLabel.getBounds(), R (168, 242, 68, 16));
-    EXPECT_EQ (view.mixDial.getBounds(), R (289, 185, 57, 57));
-    EXPECT_EQ (view.envelopeArea, R (12, 270, 194, 99));
-    EXPECT_EQ (view.levelsArea, R (214, 270, 158, 99));
-    EXPECT_EQ (view.dynamicsDial.getBounds(), R (46, 290, 57, 57));
-    EXPECT_EQ (view.releaseDial.getBounds(), R (114, 290, 57, 57));
-    EXPECT_EQ (view.inputMeter.getBounds(), R (224, 290, 18, 57));
-    EXPECT_EQ (view.outLabel.getBounds(), R (254, 347, 38, 16));
-    EXPECT_EQ (view.volDial.getBounds(), R (317, 278, 30, 30));
-    EXPECT_EQ (view.volLabel.getBounds(), R (302, 308, 60, 12));
-    EXPECT_EQ (view.clipDial.getBounds(), R (317, 321, 30, 30));
-    EXPECT_EQ (view.clipLabel.getBounds(), R (302, 351, 60, 12));
-
-    EXPECT_EQ (view.modulatorArea, R (382, 60, 356, 253));
-    EXPECT_EQ (view.modOnButton.getBounds(), R (690, 68, 38, 24));
-    EXPECT_EQ (view.shiftLeftButton.getBounds(), R (392, 104, 24, 24));
-    EXPECT_EQ (view.stepSequencer.getBounds(), R (392, 140, 336, 119));
-    EXPECT_EQ (view.smoothingDial.getY(), 271);
-    EXPECT_EQ (view.infoArea, R (382, 321, 356, 48));
 }
 
 TEST (PhoneLandscape, TheCreamGearIsWiderAndMovesRandomAndSpiceLeft)
 {
     auto phone = landscape (2);
     auto& view = *phone.view;
-    EXPECT_EQ (view.gearButton.getBounds(), R (696, 20, 30, 24));
-    EXPECT_EQ (view.randomButton.getBounds(), R (628, 20, 62, 24));
-    EXPECT_EQ (view.spiceDial.getBounds(), R (590, 15, 34, 34));
-    EXPECT_EQ (view.spiceLabel.getBounds(), R (548, 20, 38, 24));
+    expectPlaced ({
+        { "gear", &view.gearButton, R (696, 20, 30, 24) },
+        { "Random", &view.randomButton, R (628, 20, 62, 24) },
+        { "Spice", &view.spiceDial, R (590, 15, 34, 34) },
+        { "Spice caption", &view.spiceLabel, R (548, 20, 38, 24) },
+    });
 }
 
 //==============================================================================

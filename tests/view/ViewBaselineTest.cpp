@@ -6,21 +6,13 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ScratchFolder.h"
+
 namespace
 {
-    // A fresh folder of its own under the temporary directory, removed with everything in it.
-    struct ScratchFolder
-    {
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getChildFile ("brimvale-view-sheet-" + juce::Uuid().toString());
-        ~ScratchFolder() { folder.deleteRecursively(); }
-    };
-
     bool drawTheViews (const juce::File& outDir)
     {
-        juce::ChildProcess sheet;
-        return sheet.start (juce::StringArray { BRIMVALE_VIEW_SHEET, outDir.getFullPathName() })
-               && sheet.waitForProcessToFinish (120000) && sheet.getExitCode() == 0;
+        return testfolders::runToCompletion ({ BRIMVALE_VIEW_SHEET, outDir.getFullPathName() });
     }
 
     struct Difference
@@ -57,7 +49,7 @@ namespace
 TEST (ViewBaselines, EveryStyleAndLayoutLooksAsApproved)
 {
     const juce::File baselines (BRIMVALE_VIEW_BASELINES_DIR);
-    const ScratchFolder fresh;
+    const testfolders::ScratchFolder fresh;
     ASSERT_TRUE (drawTheViews (fresh.folder));
     const auto stills = fresh.folder.getChildFile ("stills");
 
