@@ -799,7 +799,7 @@ namespace
                 g.drawLine (x - reach - 3, y, x - 4.5f, y, 0.8f);
                 g.drawLine (x + 4.5f, y, x + reach + 3, y, 0.8f);
             }
-            printText (g, c.fonts.get (10.5f, true), String (i + 1), { x - 12, dc::stepLabelY - 7, 24, 14 },
+            printText (g, c.fonts.get (dc::stepNumberFontHeight, false), String (i + 1), { x - 12, dc::stepLabelY - 7, 24, 14 },
                        Justification::centred, steelInk, 0.6f);
         }
     }

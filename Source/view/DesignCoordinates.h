@@ -190,6 +190,9 @@ namespace DesignCoordinates
     constexpr float stepLabelY = 461.0f;
 
     constexpr float stepLabelX (int step) noexcept { return stepLabelX0 + (float) step * stepLabelPitch; }
+    // The size of the plain interface font in which the step editor lights the playing step's number
+    // over the printed one: printed in the same glyphs, the two coincide.
+    constexpr float stepNumberFontHeight = 12.5f;
 
     // The footer's captions, in the font the view's labels use (the interface font, plain).
     constexpr float captionFontHeight = 14.0f;
