@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb x11-utils locales
+  pulseaudio pulseaudio-utils libasound2-plugins xdotool
 )
 
 missing=()

@@ -7,43 +7,44 @@ namespace
 {
     // Per thread, so framework threads running beside a test never disturb its count.
     thread_local bool armed = false;
-    thread_local long counted = 0;
+    thread_local long allocated = 0;
+    thread_local long freed = 0;
 
-    inline void note() noexcept
+    inline void noteAllocation() noexcept
     {
         if (armed)
-            ++counted;
+            ++allocated;
     }
-}
 
-namespace allocations
-{
-    void arm() noexcept
+    inline void noteFree (const volatile void* p) noexcept
     {
-        counted = 0;
-        armed = true;
+        if (armed && p != nullptr)
+            ++freed;
     }
-
-    void disarm() noexcept { armed = false; }
-
-    long count() noexcept { return counted; }
 }
 
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+#if BRIMVALE_ALLOCATIONS_THROUGH_SANITIZER_HOOKS
 
-// A sanitizer owns the heap: the allocations are counted through its hook instead of by replacing
-// the allocation functions, which would take the heap from under it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
-                                                          void (*) (const volatile void*));
+// The sanitizer's runtime owns malloc and free: replacing either breaks it (the runtime sees frees
+// of memory it never handed out). It reports every allocation and free, operator new and delete
+// included, to hooks instead. GCC ships no header that declares the installer.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
 
 namespace
 {
-    void onAllocation (const volatile void*, std::size_t) { note(); }
-    void onFree (const volatile void*) {}
-    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onFree);
+    void onAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+
+    // Installed before main, ahead of every test; a runtime that refuses would leave the counts at zero.
+    const bool counting = __sanitizer_install_malloc_and_free_hooks (onAllocation, noteFree) != 0;
 }
 
 #else
+
+namespace
+{
+    constexpr bool counting = true;
+}
 
 // glibc's own entry points, so the replacements below can forward without recursing.
 extern "C"
@@ -59,7 +60,7 @@ namespace
 {
     void* allocate (std::size_t size)
     {
-        note();
+        noteAllocation();
         if (void* p = __libc_malloc (size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
@@ -67,10 +68,28 @@ namespace
 
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
-        note();
+        noteAllocation();
         if (void* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
+    }
+
+    void* allocateNoThrow (std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_malloc (size == 0 ? 1 : size);
+    }
+
+    void* allocateAlignedNoThrow (std::size_t size, std::align_val_t alignment) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size);
+    }
+
+    void release (void* p) noexcept
+    {
+        noteFree (p);
+        __libc_free (p);
     }
 }
 
@@ -78,25 +97,25 @@ extern "C"
 {
     void* malloc (std::size_t size)
     {
-        note();
+        noteAllocation();
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        note();
+        noteAllocation();
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        note();
+        noteAllocation();
         return __libc_realloc (p, size);
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        note();
+        noteAllocation();
         return __libc_memalign (alignment, size);
     }
 
@@ -104,52 +123,53 @@ extern "C"
     {
         if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
             return 22; // EINVAL
-        note();
+        noteAllocation();
         *result = __libc_memalign (alignment, size);
         return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
     }
+
+    void free (void* p) { release (p); }
 }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, std::align_val_t al) { return allocateAligned (size, al); }
 void* operator new[] (std::size_t size, std::align_val_t al) { return allocateAligned (size, al); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
+void* operator new (std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept { return allocateAlignedNoThrow (size, al); }
+void* operator new[] (std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept { return allocateAlignedNoThrow (size, al); }
 
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    note();
-    return __libc_malloc (size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    note();
-    return __libc_malloc (size == 0 ? 1 : size);
-}
-
-void* operator new (std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
-{
-    note();
-    return __libc_memalign ((std::size_t) al, size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept
-{
-    note();
-    return __libc_memalign ((std::size_t) al, size == 0 ? 1 : size);
-}
-
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
 
 #endif
+
+namespace allocations
+{
+    void arm() noexcept
+    {
+        // Counting that cannot see the heap would let every no-allocation check pass unseen.
+        if (! counting)
+            std::abort();
+        allocated = 0;
+        freed = 0;
+        armed = true;
+    }
+
+    void disarm() noexcept { armed = false; }
+
+    long count() noexcept { return allocated; }
+
+    long frees() noexcept { return freed; }
+}

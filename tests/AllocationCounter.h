@@ -1,16 +1,26 @@
 #pragma once
 
-// Counts heap allocations made by the current thread while a counter is armed. The test program
-// replaces the global operator new family and interposes malloc, calloc and realloc (the
-// framework's buffers allocate through malloc), so every way into the heap is seen.
+// Counts heap allocations and frees made by the current thread while a counter is armed. In a
+// plain build the test program replaces the global operator new and delete family and interposes
+// malloc, calloc, realloc, the aligned forms and free (the framework's buffers allocate through
+// malloc), so every way into the heap is seen. Under a sanitizer, whose runtime owns the heap, the
+// runtime reports the same events through its allocation hooks.
+
+// Under a sanitizer the runtime's hooks count; otherwise this program's replacements do.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define BRIMVALE_ALLOCATIONS_THROUGH_SANITIZER_HOOKS 1
+#else
+ #define BRIMVALE_ALLOCATIONS_THROUGH_SANITIZER_HOOKS 0
+#endif
 
 namespace allocations
 {
     void arm() noexcept;
     void disarm() noexcept;
     long count() noexcept;
+    long frees() noexcept;
 
-    // Arms for its lifetime; allocations() is the number seen since construction.
+    // Arms for its lifetime; allocations() and frees() are the numbers seen since construction.
     class ScopedCounter
     {
     public:
@@ -20,5 +30,6 @@ namespace allocations
         ScopedCounter& operator= (const ScopedCounter&) = delete;
 
         long allocations() const noexcept { return count(); }
+        long frees() const noexcept { return allocations::frees(); }
     };
 }

@@ -51,6 +51,9 @@ namespace ParameterTextGolden
     // values reach a host's display or a dial.
     inline bool parameterHolds (const juce::RangedAudioParameter& p, double value)
     {
+        const auto range = p.getNormalisableRange();
+        if (! std::isfinite (value) || value < range.start || value > range.end)
+            return false;
         const double held = p.convertFrom0to1 (p.convertTo0to1 ((float) value));
         return std::abs (held - value) <= 1.0e-4 * std::max (1.0, std::abs (value));
     }

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-// Sits in a component's paint path and records every area it is asked to repaint, its children's
-// repaints included (they reach the parent in its coordinates; only a visible parent passes them on).
+// Sits in a component's paint path and records every area the component is asked to repaint, its
+// children's repaints included (they reach the parent in its coordinates). The component must be
+// visible for repaints to reach it; it owns the recorder once it is set as its cached image.
 struct RepaintRecorder : juce::CachedComponentImage
 {
     explicit RepaintRecorder (juce::Component& c) : component (c) {}

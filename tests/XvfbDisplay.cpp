@@ -1,14 +1,14 @@
 #include "XvfbDisplay.h"
 
+#include "SpawnedProcess.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 struct XvfbDisplay::Connection
 {
@@ -18,11 +18,6 @@ struct XvfbDisplay::Connection
 
 namespace
 {
-    bool displayNumberFree (int n)
-    {
-        return ! juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists() && ! juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists();
-    }
-
     ::Display* connectWithin (const juce::String& name, int milliseconds)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -34,6 +29,26 @@ namespace
         }
         return nullptr;
     }
+
+    // The line a program writes into a pipe, within the time; empty when none comes.
+    juce::String readLine (int fd, int milliseconds)
+    {
+        std::string line;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            pollfd request { fd, POLLIN, 0 };
+            if (poll (&request, 1, 50) <= 0)
+                continue;
+            char c = 0;
+            if (read (fd, &c, 1) != 1)
+                break;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return {};
+    }
 }
 
 XvfbDisplay& XvfbDisplay::shared()
@@ -44,25 +59,16 @@ XvfbDisplay& XvfbDisplay::shared()
 
 XvfbDisplay::XvfbDisplay()
 {
-    for (int n = 71; n < 200 && connection == nullptr; ++n)
-    {
-        if (! displayNumberFree (n))
-            continue;
-        displayName = ":" + juce::String (n);
-        if (! startServer (n))
-            return;
-
-        auto* display = connectWithin (displayName, 10000);
-        if (display == nullptr)
-        {
-            stopServer();
-            continue;
-        }
-        connection = std::make_unique<Connection>();
-        connection->display = display;
-    }
-    if (connection == nullptr)
+    if (! startServer())
         return;
+    auto* display = connectWithin (displayName, 10000);
+    if (display == nullptr)
+    {
+        stopServer();
+        return;
+    }
+    connection = std::make_unique<Connection>();
+    connection->display = display;
 
     for (const char* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE" })
         XInternAtom (connection->display, atom, False);
@@ -76,25 +82,41 @@ XvfbDisplay::~XvfbDisplay()
     stopServer();
 }
 
-bool XvfbDisplay::startServer (int displayNumber)
+// Display numbers from 71 up, far from :0, where the framework looks when DISPLAY is not set: a
+// test process without a server of its own must never reach another test's. A server whose
+// number is taken ends at once; one that can serve it writes it into a pipe when it accepts
+// connections, so test processes started together never share (or fight over) a server.
+bool XvfbDisplay::startServer()
 {
-    const auto number = ":" + std::to_string (displayNumber);
-    const char* arguments[] = { "Xvfb", number.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1600x24", nullptr };
-    pid_t pid = -1;
-    if (posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char**> (arguments), environ) != 0)
-        return false;
-    serverPid = pid;
-    return true;
+    for (int number = 71; number < 200; ++number)
+    {
+        if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+            continue;
+        int pipeEnds[2];
+        if (pipe (pipeEnds) != 0)
+            return false;
+        fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
+        const juce::File nowhere ("/dev/null");
+        server = std::make_unique<SpawnedProcess> (juce::StringArray { "Xvfb", ":" + juce::String (number), "-displayfd", juce::String (pipeEnds[1]),
+                                                                       "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1600x24" },
+                                                   SpawnedProcess::currentEnvironment(), nowhere, nowhere);
+        close (pipeEnds[1]);
+        const auto served = readLine (pipeEnds[0], 10000).trim();
+        close (pipeEnds[0]);
+        if (served == juce::String (number))
+        {
+            displayName = ":" + served;
+            return true;
+        }
+        stopServer();
+    }
+    return false;
 }
 
 // Asked to stop, the server removes its lock file and socket.
 void XvfbDisplay::stopServer()
 {
-    if (serverPid <= 0)
-        return;
-    ::kill (serverPid, SIGTERM);
-    waitpid (serverPid, nullptr, 0);
-    serverPid = -1;
+    server.reset();
 }
 
 juce::Image XvfbDisplay::grab (void* nativeWindowHandle, int width, int height) const

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class SpawnedProcess;
+
 // A private X server for tests that open real windows: Xvfb on a free display number, started
 // with -noreset and with the window-manager atoms the framework needs interned first (without a
 // window manager it looks them up only if they exist), and DISPLAY pointing at it. It reads back
@@ -23,11 +25,11 @@ public:
 
 private:
     XvfbDisplay();
-    bool startServer (int displayNumber);
+    bool startServer();
     void stopServer();
 
     struct Connection;
-    int serverPid = -1;
+    std::unique_ptr<SpawnedProcess> server;
     juce::String displayName;
     std::unique_ptr<Connection> connection;
 };

@@ -5,6 +5,8 @@ namespace
     constexpr int barHeight = 36;
     constexpr int timerHz = 30;
     constexpr int messageTicks = 60;
+    constexpr int noticeTicks = 150;
+    constexpr const char* defaultSampleName = "Full_Drums_120";
 
     // Runs an editor action on the message thread, and only while the editor exists: a host may
     // call the processor's callbacks from another thread, and the post may outlive the editor.
@@ -34,6 +36,8 @@ juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processorRef (processorToEdit),
+      audioTab1 (processorToEdit.formatManager),
+      audioTab2 (processorToEdit.formatManager),
       blendComponent (processorToEdit),
       screenFrame (*this, blendComponent),
       shotController (*this),
@@ -54,12 +58,15 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
     addChildComponent (trackLabel);
     trackLabel.setVisible (! isStandalone());
 
+    wireSamplePage (audioTab1, KorvaneAudioProcessor::Audio1);
+    wireSamplePage (audioTab2, KorvaneAudioProcessor::Audio2);
+
     // Added after the track label, so the view (or the tabs) lies above it.
     if (isStandalone())
     {
         blendComponent.setLookAndFeel (&mainLookAndFeel);
-        for (auto* chrome : std::initializer_list<juce::Component*> { &tabs, &audioTab1, &playButton, &loopButton, &viewLabel,
-                                                                       &viewButton, &demoMenu, &demoButton })
+        for (auto* chrome : std::initializer_list<juce::Component*> { &tabs, &audioTab1, &audioTab2, &playButton, &loopButton,
+                                                                       &viewLabel, &viewButton, &demoMenu, &demoButton })
             chrome->setLookAndFeel (&chromeLookAndFeel);
         screenFrame.addAndMakeVisible (blendComponent);
         // No outline around the pages, so the "Blend" page is exactly the simulated screen.
@@ -74,6 +81,8 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
     }
 
     installProcessorCallbacks();
+    if (isStandalone())
+        loadDefaultSamples();
 
     blendComponent.onThemeChanged = [this] (int index)
     {
@@ -84,6 +93,8 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
 
     KV::makeButtonsUnfocusable (*this);
     resized();
+    if (isStandalone())
+        updateAudioDeviceWarning();
     startTimerHz (timerHz);
     autoRunController.begin();
 }
@@ -94,8 +105,8 @@ KorvanePluginEditor::~KorvanePluginEditor()
     processorRef.onStateApplied = nullptr;
 
     setLookAndFeel (nullptr);
-    for (auto* child : std::initializer_list<juce::Component*> { &blendComponent, &tabs, &audioTab1, &playButton, &loopButton,
-                                                                  &viewLabel, &viewButton, &demoMenu, &demoButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &blendComponent, &tabs, &audioTab1, &audioTab2, &playButton,
+                                                                  &loopButton, &viewLabel, &viewButton, &demoMenu, &demoButton })
         child->setLookAndFeel (nullptr);
 }
 
@@ -129,7 +140,7 @@ void KorvanePluginEditor::setUpStandaloneBar()
     playButton.onClick = [this]
     {
         const bool playing = processorRef.playMode.load() == KorvaneAudioProcessor::Blended;
-        processorRef.playMode.store (playing ? KorvaneAudioProcessor::Stopped : KorvaneAudioProcessor::Blended);
+        processorRef.setPlayMode (playing ? KorvaneAudioProcessor::Stopped : KorvaneAudioProcessor::Blended);
         playButton.setButtonText (playing ? "Play" : "Stop");
     };
 
@@ -166,6 +177,33 @@ void KorvanePluginEditor::fillDemoMenu()
             demoController.selectedScriptId = demoScriptIds[index];
     };
     demoMenu.setSelectedItemIndex (0, juce::sendNotificationSync);
+}
+
+// A page plays its source dry and feeds it: page 1 source 1, page 2 source 2. A refused file is
+// told in the info bar too, since the page that refused it may not be on screen.
+void KorvanePluginEditor::wireSamplePage (AudioTabComponent& page, KorvaneAudioProcessor::PlayMode mode)
+{
+    page.setStandaloneMode (isStandalone());
+    page.onPlay = [this, mode]
+    {
+        processorRef.setPlayMode (mode);
+        playButton.setButtonText ("Play");
+    };
+    page.onStop = [this] { processorRef.setPlayMode (KorvaneAudioProcessor::Stopped); };
+    page.onSampleLoaded = [this, mode] (const juce::AudioBuffer<float>& buffer, double sampleRate)
+    {
+        return mode == KorvaneAudioProcessor::Audio1 ? processorRef.setAudio1Buffer (buffer, sampleRate)
+                                                     : processorRef.setAudio2Buffer (buffer, sampleRate);
+    };
+    page.onLoadRefused = [this] (const juce::String& why) { showMessage (why); };
+}
+
+void KorvanePluginEditor::loadDefaultSamples()
+{
+    if (! audioTab1.loadSampleByName (defaultSampleName))
+        blendComponent.showInfoMessage ("The demo sample \"" + juce::String (defaultSampleName) + "\" is not in "
+                                            + SampleFiles::samplesFolder().getFullPathName() + ": load a file on the Audio tab.",
+                                        noticeTicks);
 }
 
 void KorvanePluginEditor::installProcessorCallbacks()
@@ -291,9 +329,13 @@ void KorvanePluginEditor::timerCallback()
 
     const double playhead = stepPlayhead();
     if (isStandalone())
+    {
+        updateAudioDeviceWarning();
         followStandalonePlayer (playhead);
-    else
-        blendComponent.setStepPlaybackPosition (playhead);
+        return;
+    }
+    showSamplePlayheads (0.0, 0.0);
+    blendComponent.setStepPlaybackPosition (playhead);
 }
 
 void KorvanePluginEditor::updateTrackLabel()
@@ -311,24 +353,51 @@ double KorvanePluginEditor::stepPlayhead() const
     return processorRef.modulatorRunning (modulator) ? processorRef.modPhase[(size_t) modulator].load() : -1.0;
 }
 
-// The step playhead moves only while the player plays a source that has samples; the Play button
-// reads "Play" again once the player has stopped by itself.
+// The playheads move only while the player plays a source that has samples; the Play button reads
+// "Play" again once the player has stopped by itself.
 void KorvanePluginEditor::followStandalonePlayer (double playhead)
 {
+    const auto mode = processorRef.playMode.load();
     int length = 0;
-    switch (processorRef.playMode.load())
+    switch (mode)
     {
         case KorvaneAudioProcessor::Stopped:
+            showSamplePlayheads (0.0, 0.0);
             blendComponent.setStepPlaybackPosition (-1.0);
             playButton.setButtonText ("Play");
             return;
         case KorvaneAudioProcessor::Blended:
-        case KorvaneAudioProcessor::Audio1: length = processorRef.audio1Buffer.getNumSamples(); break;
+        case KorvaneAudioProcessor::Audio1: length = processorRef.getBlendedLength(); break;
         case KorvaneAudioProcessor::Audio2: length = processorRef.audio2Buffer.getNumSamples(); break;
         default: return;
     }
-    if (length > 0)
-        blendComponent.setStepPlaybackPosition (playhead);
+    if (length <= 0)
+        return;
+
+    blendComponent.setStepPlaybackPosition (playhead);
+    const double position = (double) processorRef.playerPosition() / (double) length;
+    showSamplePlayheads (mode == KorvaneAudioProcessor::Audio2 ? 0.0 : position,
+                         mode == KorvaneAudioProcessor::Audio1 ? 0.0 : position);
+}
+
+void KorvanePluginEditor::showSamplePlayheads (double page1, double page2)
+{
+    audioTab1.setPlaybackPosition (page1);
+    audioTab2.setPlaybackPosition (page2);
+}
+
+// Without an open device the standalone plays nothing; the info bar says so until one opens. Only
+// this warning is taken back: a notice someone else left stays.
+void KorvanePluginEditor::updateAudioDeviceWarning()
+{
+    const bool warn = ! processorRef.isAudioDeviceOpen();
+    if (warn == audioDeviceWarningShown)
+        return;
+    audioDeviceWarningShown = warn;
+    if (warn)
+        blendComponent.setStickyWarning (KorvaneAudioProcessor::noAudioDeviceMessage);
+    else if (blendComponent.stickyWarning == KorvaneAudioProcessor::noAudioDeviceMessage)
+        blendComponent.setStickyWarning ({});
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/AudioTabComponent.h"
 #include "editor/LayoutClass.h"
 #include "editor/SharedInterface.h"
 #include "editor/SkeuomorphicSkin.h"
@@ -35,6 +36,8 @@ public:
     bool selectDemoScript (const juce::String& id);
     // Switches the standalone's simulated device and sizes the window for it.
     void applyPreviewView (KV::PreviewView view);
+    // Loads the demo drum loop into the "Audio" tab, or says in the info bar that it is missing.
+    void loadDefaultSamples();
 
     // The look-and-feel of the window and of every view control without one of its own.
     class PluginLookAndFeel : public juce::LookAndFeel_V4,
@@ -108,9 +111,9 @@ public:
     // Public for the scripted runs, which reach everything through the editor.
     KorvaneAudioProcessor& processorRef;
     PluginLookAndFeel mainLookAndFeel, chromeLookAndFeel;
-    // The "Audio" tab: the sample player pages (source 1 shown, source 2 built and never shown)
-    // take this place.
-    juce::Component audioTab1;
+    // The sample player pages: source 1 is the standalone's "Audio" tab; source 2 is wired to the
+    // player but never shown.
+    AudioTabComponent audioTab1, audioTab2;
     BlendComponent blendComponent;
     ScreenFrame screenFrame;
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
@@ -132,6 +135,7 @@ private:
     void setUpWindowSize();
     void takeStandaloneOpenSize();
     void setUpStandaloneBar();
+    void wireSamplePage (AudioTabComponent& page, KorvaneAudioProcessor::PlayMode mode);
     void fillDemoMenu();
     void installProcessorCallbacks();
     void recolour();
@@ -142,6 +146,10 @@ private:
     void updateTrackLabel();
     double stepPlayhead() const;
     void followStandalonePlayer (double playhead);
+    void showSamplePlayheads (double page1, double page2);
+    void updateAudioDeviceWarning();
+
+    bool audioDeviceWarningShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvanePluginEditor)
 };

@@ -47,23 +47,23 @@ void BlendComponent::setDialArtProperties()
 {
     for (auto& row : modeDialTable)
     {
-        auto& properties = row.dial->getProperties();
-        properties.set (KVDialProps::knobArt, 0);
-        properties.set (KVDialProps::knobIsModeDial, true);
+        auto& art = row.dial->getProperties();
+        art.set (KVDialProps::knobArt, 0);
+        art.set (KVDialProps::knobIsModeDial, true);
     }
     for (size_t i = 0; i < std::size (kKnobDials); ++i)
     {
-        auto& properties = (this->*kKnobDials[i].dial).getProperties();
-        properties.set (KVDialProps::knobArt, kKnobDials[i].knobArt);
-        properties.set (KVDialProps::socketDx, (double) D::globalKnobs[i].socketDx);
-        properties.set (KVDialProps::socketDy, (double) D::globalKnobs[i].socketDy);
+        auto& art = (this->*kKnobDials[i].dial).getProperties();
+        art.set (KVDialProps::knobArt, kKnobDials[i].knobArt);
+        art.set (KVDialProps::socketDx, (double) D::globalKnobs[i].socketDx);
+        art.set (KVDialProps::socketDy, (double) D::globalKnobs[i].socketDy);
     }
     for (const auto& level : kLevelDials)
     {
-        auto& properties = (this->*level.dial).getProperties();
-        properties.set (KVDialProps::compactKnobArt, true);
-        properties.set (KVDialProps::metallicKnobArt, level.metallicArt);
-        properties.set (KVDialProps::metallicKnobShare, (double) level.place.steelKnobShare);
+        auto& art = (this->*level.dial).getProperties();
+        art.set (KVDialProps::compactKnobArt, true);
+        art.set (KVDialProps::metallicKnobArt, level.metallicArt);
+        art.set (KVDialProps::metallicKnobShare, (double) level.place.steelKnobShare);
     }
 }
 

@@ -68,6 +68,8 @@ void BlendComponent::makeModeMenu()
 
     modePrevButton.onClick = [this] { stepModeSelection (-1); };
     modeNextButton.onClick = [this] { stepModeSelection (+1); };
+    modePrevButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "mode_previous_png");
+    modeNextButton.getProperties().set (KV::SkeuomorphicSkin::kButtonArt, "mode_next_png");
     for (auto* arrow : { &modePrevButton, &modeNextButton })
     {
         arrow->setLookAndFeel (&arrowButtonLookAndFeel);
@@ -125,10 +127,10 @@ void BlendComponent::updateDialVisibility()
         if (shown.dial == nullptr)
             continue;
         const auto place = DesignCoordinates::modeDial (slot);
-        auto& properties = shown.dial->dial->getProperties();
-        properties.set (KVDialProps::knobArt, kSlotKnobArt[slot]);
-        properties.set (KVDialProps::socketDx, (double) place.socketDx);
-        properties.set (KVDialProps::socketDy, (double) place.socketDy);
+        auto& art = shown.dial->dial->getProperties();
+        art.set (KVDialProps::knobArt, kSlotKnobArt[slot]);
+        art.set (KVDialProps::socketDx, (double) place.socketDx);
+        art.set (KVDialProps::socketDy, (double) place.socketDy);
         shown.dial->dial->setVisible (true);
         shown.dial->label->setVisible (true);
         // A dial is captioned for the mode that shows it ("sgDistortion" reads "Drive").

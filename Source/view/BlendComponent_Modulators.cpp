@@ -389,8 +389,7 @@ void BlendComponent::setModulatorArtProperties()
         juce::Button* button;
         const char* art;
     };
-    for (const auto& [button, art] : { ButtonArt { &modePrevButton, "mode_previous_png" }, ButtonArt { &modeNextButton, "mode_next_png" },
-                                       ButtonArt { &randomButton, "random_png2" }, ButtonArt { &modsEnabledButton, "modulator_on_red_lit_png" },
+    for (const auto& [button, art] : { ButtonArt { &randomButton, "random_png2" }, ButtonArt { &modsEnabledButton, "modulator_on_red_lit_png" },
                                        ButtonArt { &modOnButton, "modulator_on_cream_lit_png" }, ButtonArt { &modPrevButton, "target_previous_png" },
                                        ButtonArt { &modNextButton, "target_next_png" }, ButtonArt { &shiftLeftButton, "shift_left_png" },
                                        ButtonArt { &shiftRightButton, "shift_right_png" }, ButtonArt { &flipButton, "flip_png" },

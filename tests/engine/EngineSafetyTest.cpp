@@ -47,6 +47,7 @@ TEST (RigAllocationCounter, SeesEveryWayIntoTheHeapOnlyWhileArmed)
         juce::AudioBuffer<float> buffer (2, 64);
         escape (buffer.getWritePointer (0));
         EXPECT_GE (counter.allocations(), 3);
+        EXPECT_GE (counter.frees(), 1);
     }
     allocations::ScopedCounter counter;
     allocations::disarm();

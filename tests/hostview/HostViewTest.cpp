@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedPlugin.h"
+
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 // What a VST3 host sees of the built plug-in. The expected parameter list below is copied by hand
@@ -231,37 +232,21 @@ namespace
         // Loaded once for the suite; every test fails when loading failed.
         static void SetUpTestSuite()
         {
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            format.findAllTypesForFile (found, BRIMVALE_VST3_PATH);
-            if (found.size() != 1)
-            {
-                loadError = "expected one plug-in in " BRIMVALE_VST3_PATH ", found " + juce::String (found.size());
-                return;
-            }
-            description = *found[0];
-            plugin = format.createInstanceFromDescription (description, 48000.0, 512, loadError);
+            auto loaded = hosted::load (48000.0, 512);
+            description = loaded.description;
+            plugin = std::move (loaded.plugin);
+            loadError = loaded.error;
         }
 
         void SetUp() override { ASSERT_NE (plugin, nullptr) << loadError; }
 
         static void TearDownTestSuite() { plugin.reset(); }
 
-        static void prepareStereo()
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::stereo());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            ASSERT_TRUE (plugin->setBusesLayout (layout));
-            plugin->prepareToPlay (48000.0, 512);
-        }
+        static void prepareStereo() { ASSERT_TRUE (hosted::prepareStereo (*plugin, 48000.0, 512)); }
 
         static juce::AudioProcessorParameter& hostedNamed (const juce::String& name)
         {
-            for (auto* p : plugin->getParameters())
-                if (p->getName (100) == name)
-                    return *p;
-            throw std::runtime_error (("no parameter named " + name).toStdString());
+            return hosted::parameterNamed (*plugin, name);
         }
 
         static inline juce::String loadError;

@@ -1,29 +1,16 @@
 #include <gtest/gtest.h>
+#include "SampleFolder.h"
 #include "SignalTools.h"
 
 #include "processor/SampleFiles.h"
 
 #include <unistd.h>
 
+using samplefolder::TemporaryFolder;
+using samplefolder::writeWav;
+
 namespace
 {
-    // A private folder for one test, deleted with it.
-    struct TemporaryFolder
-    {
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getChildFile ("brimvale-samples-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        TemporaryFolder() { folder.createDirectory(); }
-        ~TemporaryFolder() { folder.deleteRecursively(); }
-
-        juce::File touch (const juce::String& name) const
-        {
-            const auto file = folder.getChildFile (name);
-            file.getParentDirectory().createDirectory();
-            file.replaceWithText ("not audio");
-            return file;
-        }
-    };
-
     // A format whose files are a line of text "rate length fail": it reports what the line says
     // and, with "fail", breaks off while the samples are read.
     class ScriptedFormat final : public juce::AudioFormat
@@ -72,15 +59,6 @@ namespace
             bool fails;
         };
     };
-
-    juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate,
-                                                                              (unsigned int) audio.getNumChannels(), 24, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-        return file;
-    }
 
     juce::String wildcard()
     {

@@ -312,7 +312,9 @@ TEST (ModeSelectionRetired, RowsOfRetiredModesNeverShow)
                 for (const auto& row : view.modeDialTable)
                 {
                     if (selectable.count (row.paramId) == 0)
+                    {
                         EXPECT_FALSE (row.dial->isVisible() || row.label->isVisible()) << row.paramId << " in mode " << value;
+                    }
                     shown += row.dial->isVisible() ? 1 : 0;
                 }
                 EXPECT_GE (shown, 3);
@@ -371,6 +373,8 @@ TEST_F (ModeSelection, MenuAndArrowsDrawLikeThePresetBarsBesideThem)
     EXPECT_EQ (&view.modeCombo.getLookAndFeel(), &view.roundedComboLookAndFeel);
     EXPECT_EQ (&view.modePrevButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
     EXPECT_EQ (&view.modeNextButton.getLookAndFeel(), &view.arrowButtonLookAndFeel);
+    EXPECT_EQ (view.modePrevButton.getProperties()["kvButtonArt"].toString(), "mode_previous_png");
+    EXPECT_EQ (view.modeNextButton.getProperties()["kvButtonArt"].toString(), "mode_next_png");
 
     fixture.processor.themeIndex = 1;
     view.applyColourScheme();

@@ -158,7 +158,13 @@ float MathFamily::combine (MathOp op, float a, float bb, float body) noexcept
         case MathOp::Max:           return std::max (a, bb);
         case MathOp::Xor:
         {
-            const auto toInt = [] (float x) { return (int) juce::jlimit (-32768.0f, 32767.0f, x * kXorScale); };
+            // The limit passes NaN (a dial a host set to NaN makes the copies NaN), and casting NaN to
+            // int is undefined: only a finite value is cast.
+            const auto toInt = [] (float x)
+            {
+                const float limited = juce::jlimit (-32768.0f, 32767.0f, x * kXorScale);
+                return std::isfinite (limited) ? (int) limited : 0;
+            };
             return (float) (toInt (bb) ^ toInt (a)) / kXorScale;
         }
         case MathOp::AbsDifference: return kDifferenceGain * std::abs (a - bb);

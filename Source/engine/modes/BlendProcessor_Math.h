@@ -4,8 +4,10 @@
 #include "engine/BlendParams.h"
 #include "engine/StaleFlag.h"
 
-// The seven math combiners. Marked stale like every family, so a re-entered math mode starts from
-// silence instead of replaying its delay line. Each joins two copies of the input sample by sample after making them differ (delay, soft clip
+// The seven modes of the "Math" category ("Max", "Subtract", "Absolute Difference", "Divide",
+// "Squared", "Sign Multiply", "XOR"). Marked stale like every family, so a re-entered math mode
+// starts from silence instead of replaying its delay line. Each joins two copies of the input sample
+// by sample after making them differ (delay, soft clip
 // or previous sample of B, opposite tilts, balance and drive).
 class MathFamily
 {

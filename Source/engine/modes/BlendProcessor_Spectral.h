@@ -5,8 +5,8 @@
 #include "engine/StaleFlag.h"
 #include "engine/StftBank.h"
 
-// Short-time Fourier banks of Spectral Gate and Phase Swap. Each is marked stale when its mode is
-// left, so a re-entered mode starts from silence; a change of order re-prepares it inside storage
+// Short-time Fourier banks of "Spectral Gate" and "Phase Swap". Each is marked stale when its mode
+// is left, so a re-entered mode starts from silence; a change of order re-prepares it inside storage
 // reserved in advance. The output lags the input by one frame (2^order samples), or by the longer
 // lag the call asks for.
 class SpectralGateBank

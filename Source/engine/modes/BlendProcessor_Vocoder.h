@@ -8,6 +8,9 @@
 #include <limits>
 #include <vector>
 
+// The two vocoders the user picks as "Vocoder" (an FFT bank) and "Distorted Vocoder" (a band-pass
+// bank), and the envelope settings they share.
+
 // Envelope coefficients and HF emphasis a vocoder bank last computed. A re-preparation sets the
 // markers so that everything is recomputed on the next update: -1 is no valid time, and NaN
 // compares unequal to every emphasis (this relies on IEEE comparisons: never build with fast-math).

@@ -186,6 +186,22 @@ TEST (MathInput, NonFiniteInputGivesFiniteOutput)
     }
 }
 
+// A NaN dial makes the copies NaN before they meet: XOR must not cast NaN to an integer, which is
+// undefined (the address sanitizer build stops on it), and its output stays finite.
+TEST (MathSettings, XorWithANaNDialStaysFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto input = sineSamples (512, 440.0, 0.5f);
+    for (float MathParams::*dial : { &MathParams::mathBalance, &MathParams::mathTilt, &MathParams::mathDrive,
+                                     &MathParams::mathRectify, &MathParams::mathTame })
+    {
+        auto p = withOp (MathOp::Xor);
+        p.*dial = nan;
+        for (float y : renderMath (input, p))
+            ASSERT_TRUE (std::isfinite (y));
+    }
+}
+
 TEST (MathInput, UnusableSampleRateKeepsTheStateFinite)
 {
     auto p = withOp (MathOp::Max);

@@ -1,0 +1,256 @@
+// The built desktop standalone as a user meets it: started on a private X server with a private
+// PulseAudio server whose only output is a null sink, in a fresh home folder; Play is pressed with
+// the mouse, the sink's monitor is recorded, and the window is closed as a window manager closes it.
+
+#include <gtest/gtest.h>
+
+#include "SpawnedProcess.h"
+#include "StandaloneProcessor.h"
+#include "StateFixture.h"
+#include "XvfbDisplay.h"
+
+#include "processor/SampleFiles.h"
+
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <csignal>
+
+namespace
+{
+    constexpr int kRecordRate = 48000;
+    constexpr double kMeasuredSeconds = 2.0;
+    // Where the "Play" button's centre lies in the standalone's window: the framework's window
+    // border (4) and title bar (26), then the bar's inset (8, 4) and half the 70 x 28 button.
+    constexpr int kPlayX = 4 + 8 + 35, kPlayY = 4 + 26 + 4 + 14;
+
+    juce::StringArray missingTools()
+    {
+        juce::StringArray missing;
+        for (const char* program : { "pulseaudio", "pactl", "parec", "xdotool" })
+            if (SpawnedProcess::findProgram (program).isEmpty())
+                missing.add (program);
+        bool alsaReachesPulse = false;
+        for (const auto& folder : juce::File ("/usr/lib").findChildFiles (juce::File::findDirectories, false))
+            alsaReachesPulse = alsaReachesPulse || folder.getChildFile ("alsa-lib/libasound_module_pcm_pulse.so").existsAsFile();
+        if (! alsaReachesPulse)
+            missing.add ("the ALSA PulseAudio plug-in");
+        return missing;
+    }
+
+    juce::String tail (const juce::File& log)
+    {
+        return "\n--- " + log.getFileName() + " ---\n" + log.loadFileAsString().getLastCharacters (3000);
+    }
+
+    // A fresh home, a private runtime folder (mode 0700, as PulseAudio wants it) and the one
+    // environment every program of the session gets.
+    struct PrivateSession
+    {
+        const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getChildFile ("brimvale-e2e-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        const juce::File home = root.getChildFile ("home"), runtime = root.getChildFile ("runtime");
+        juce::StringPairArray environment;
+
+        explicit PrivateSession (const juce::String& display)
+        {
+            home.createDirectory();
+            runtime.createDirectory();
+            ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+
+            environment.set ("PATH", juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"));
+            environment.set ("HOME", home.getFullPathName());
+            environment.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+            environment.set ("XDG_RUNTIME_DIR", runtime.getFullPathName());
+            environment.set ("PULSE_SERVER", "unix:" + runtime.getChildFile ("pulse/native").getFullPathName());
+            environment.set ("DISPLAY", display);
+            environment.set ("LANG", "C.UTF-8");
+        }
+
+        ~PrivateSession() { root.deleteRecursively(); }
+
+        juce::File file (const juce::String& name) const { return root.getChildFile (name); }
+
+        std::optional<SpawnedProcess::Finished> run (const juce::StringArray& command) const
+        {
+            return SpawnedProcess::run (command, environment, root);
+        }
+
+        // Polls a command until its output satisfies `done`, for at most `milliseconds`.
+        template <typename Done>
+        juce::String waitForOutput (const juce::StringArray& command, int milliseconds, Done done) const
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+            do
+            {
+                if (const auto finished = run (command); finished && finished->exitCode == 0 && done (finished->output))
+                    return finished->output;
+                juce::Thread::sleep (100);
+            } while (juce::Time::getMillisecondCounter() < deadline);
+            return {};
+        }
+    };
+
+    // Closes a window the way a window manager does when the user closes it.
+    bool askWindowToClose (const juce::String& display, unsigned long window)
+    {
+        auto* connection = XOpenDisplay (display.toRawUTF8());
+        if (connection == nullptr)
+            return false;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (connection, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) XInternAtom (connection, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent (connection, window, False, NoEventMask, &event) != 0;
+        XSync (connection, False);
+        XCloseDisplay (connection);
+        return sent;
+    }
+
+    // Interleaved stereo float frames as parec wrote them.
+    std::vector<float> readRecording (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        std::vector<float> samples (data.getSize() / sizeof (float));
+        std::memcpy (samples.data(), data.getData(), samples.size() * sizeof (float));
+        return samples;
+    }
+
+    constexpr size_t kMeasuredValues = (size_t) (kMeasuredSeconds * kRecordRate * 2);
+
+    // Where the sound starts in a recording; its end when it is silent throughout.
+    std::vector<float>::const_iterator onsetOf (const std::vector<float>& samples)
+    {
+        return std::find_if (samples.begin(), samples.end(), [] (float s) { return std::abs (s) > 1.0e-4f; });
+    }
+
+    // Reads the growing recording until it holds the measured stretch after the sound began, or
+    // the time is up; a busy machine may take a while to start playing.
+    std::vector<float> recordAfterOnset (const juce::File& recording, int milliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        auto samples = readRecording (recording);
+        while ((size_t) (samples.cend() - onsetOf (samples)) < kMeasuredValues && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (200);
+            samples = readRecording (recording);
+        }
+        return samples;
+    }
+
+    double rmsOf (const float* samples, size_t count)
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < count; ++i)
+            sum += (double) samples[i] * samples[i];
+        return count > 0 ? std::sqrt (sum / (double) count) : 0.0;
+    }
+
+    double decibels (double rms) { return 20.0 * std::log10 (std::max (rms, 1.0e-9)); }
+
+    // The levels the recording is held against, both from this process: what the first preset's
+    // effect makes of the drum loop's first seconds, and the loop itself, dry.
+    struct Levels { double effectDb, dryDb; };
+
+    std::optional<Levels> expectedLevels()
+    {
+        statetest::ScopedConfigHome configHome;
+        auto processor = standalone::makeProcessor();
+        processor->prepareToPlay (kRecordRate, standalone::kBlock);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        SampleFiles::Decoded drums;
+        const auto file = SampleFiles::samplesFolder().getChildFile ("Full_Drums_120.wav");
+        if (SampleFiles::read (formats, file, drums).failed() || processor->setAudio1Buffer (drums.buffer, drums.sampleRate).failed())
+            return {};
+        processor->setPlayMode (KorvaneAudioProcessor::Blended);
+
+        std::vector<float> effect;
+        const auto measured = (int) (kMeasuredSeconds * kRecordRate);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (2, standalone::kBlock);
+        for (int done = 0; done < measured; done += block.getNumSamples())
+        {
+            block.clear();
+            processor->processBlock (block, midi);
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    effect.push_back (block.getSample (c, i));
+        }
+
+        const auto& loop = processor->audio1Buffer;
+        double drySquares = 0.0;
+        for (int c = 0; c < loop.getNumChannels(); ++c)
+            drySquares += juce::square ((double) loop.getRMSLevel (c, 0, std::min (measured, loop.getNumSamples())));
+        return Levels { decibels (rmsOf (effect.data(), effect.size())), decibels (std::sqrt (drySquares / loop.getNumChannels())) };
+    }
+}
+
+TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowClosesCleanly)
+{
+    if (const auto missing = missingTools(); ! missing.isEmpty())
+        GTEST_SKIP() << "Cannot run the standalone against a PulseAudio null sink: missing " << missing.joinIntoString (", ")
+                     << " (packages pulseaudio, pulseaudio-utils, libasound2-plugins, xdotool; scripts/setup.sh installs them).";
+    auto& xServer = XvfbDisplay::shared();
+    if (! xServer.isRunning())
+        GTEST_SKIP() << "Cannot run the standalone: no private X server could be started (package xvfb).";
+
+    PrivateSession session (xServer.name());
+    SpawnedProcess pulse ({ "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
+                            "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink" },
+                          session.environment, session.file ("pulse.out"), session.file ("pulse.log"));
+    if (session.waitForOutput ({ "pactl", "list", "short", "sinks" }, 10000,
+                               [] (const juce::String& sinks) { return sinks.contains ("nullsink"); }).isEmpty())
+        GTEST_SKIP() << "Cannot run the standalone: the private PulseAudio server did not come up." << tail (session.file ("pulse.log"));
+
+    // The program as the build made it, with nothing from this process but the session.
+    SpawnedProcess app ({ BRIMVALE_STANDALONE }, session.environment, session.file ("app.out"), session.file ("app.log"));
+    ASSERT_TRUE (app.started()) << BRIMVALE_STANDALONE;
+    const auto window = session.waitForOutput ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (app.processId()),
+                                                                 "--name", "^Brimvale$" }, 15000,
+                                               [] (const juce::String& ids) { return ids.trim().isNotEmpty(); })
+                            .trim().upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << tail (session.file ("app.log"));
+    ASSERT_TRUE (session.waitForOutput ({ "pactl", "list", "short", "sink-inputs" }, 10000,
+                                        [] (const juce::String& streams) { return streams.trim().isNotEmpty(); })
+                     .isNotEmpty())
+        << "the standalone opened no audio stream on the PulseAudio server" << tail (session.file ("app.log"));
+
+    const auto recording = session.file ("monitor.raw");
+    SpawnedProcess recorder ({ "parec", "--device=nullsink.monitor", "--format=float32le", "--rate=" + juce::String (kRecordRate),
+                               "--channels=2", "--raw" },
+                             session.environment, recording, session.file ("parec.log"));
+    juce::Thread::sleep (300);
+    const auto click = session.run ({ "xdotool", "mousemove", "--window", window, juce::String (kPlayX), juce::String (kPlayY), "click", "1" });
+    ASSERT_TRUE (click && click->exitCode == 0) << "xdotool could not press Play";
+    const auto samples = recordAfterOnset (recording, 15000);
+    recorder.stop (SIGINT);
+
+    ASSERT_TRUE (askWindowToClose (xServer.name(), (unsigned long) window.getLargeIntValue()));
+    const auto exitCode = app.waitForExit (10000);
+    EXPECT_EQ (exitCode, std::optional<int> (0)) << "the standalone did not end cleanly when its window was closed" << tail (session.file ("app.log"));
+
+    for (const float s : samples)
+        ASSERT_TRUE (std::isfinite (s)) << "the output holds a value that is not a number";
+    const auto onset = onsetOf (samples);
+    ASSERT_NE (onset, samples.end()) << "the standalone stayed silent after Play was pressed" << tail (session.file ("app.log"));
+    ASSERT_GE ((size_t) (samples.end() - onset), kMeasuredValues) << "too little sound was recorded after Play";
+
+    // The first preset (a delay) plays the loop about 2.7 dB below its dry level: a recording this
+    // close to the effect's level came through the effect.
+    const auto expected = expectedLevels();
+    ASSERT_TRUE (expected.has_value()) << "the drum loop could not be rendered in this process";
+    ASSERT_GT (std::abs (expected->effectDb - expected->dryDb), 2.0) << "the first preset no longer tells the effect from the dry loop by level";
+    const double heardDb = decibels (rmsOf (&*onset, kMeasuredValues));
+    EXPECT_NEAR (heardDb, expected->effectDb, 1.0) << "dry, the loop would be " << expected->dryDb << " dB";
+    float peak = 0.0f;
+    for (const float s : samples)
+        peak = std::max (peak, std::abs (s));
+    EXPECT_LE (peak, 1.0f) << "the output went past full scale";
+}
+
