@@ -609,6 +609,26 @@ namespace
         return dials;
     }
 
+    // The width of a footer caption in the font the view's labels use, rounded up as the view rounds it.
+    float captionWidth (const Fonts& fonts, const char* text)
+    {
+        GlyphArrangement line;
+        line.addLineOfText (fonts.get (dc::captionFontHeight, false), text, 0, 0);
+        return std::ceil (line.getBoundingBox (0, -1, true).getWidth());
+    }
+
+    // Spice, Vol and Clip, then Depth and Smoothing where the skinned footer puts them: built from
+    // the right edge leftwards past captions as wide as their text, so they follow the font.
+    std::vector<dc::SmallDial> allSmallDials (const Fonts& fonts, bool steelStyle)
+    {
+        const auto footer = dc::skinnedFooter (steelStyle, dc::modulatorRowY + dc::footerTop, dc::footerHeight, dc::contentX + dc::footerRight,
+                                               captionWidth (fonts, dc::smoothingCaption), captionWidth (fonts, dc::depthCaption),
+                                               captionWidth (fonts, dc::divCaption), captionWidth (fonts, dc::barsCaption));
+        return { dc::spiceDial, dc::volDial, dc::clipDial,
+                 { footer.depthDial, footer.depthCaption, nullptr, dc::footerDialSteelShare },
+                 { footer.smoothingDial, footer.smoothingCaption, nullptr, dc::footerDialSteelShare } };
+    }
+
     bool samePanel (const dc::Panel& a, const dc::Panel& b)
     {
         return a.box.x == b.box.x && a.box.y == b.box.y;
@@ -670,12 +690,17 @@ namespace
             printSocket (g, centre, dc::knobRingRadius * dc::creamKnobShare + 1.5f, dark ? Colour (0xFF221E1C) : Colour (0xFFCDBD9C));
         }
 
-        for (const auto* dial : { &dc::spiceDial, &dc::volDial, &dc::clipDial })
-            printScale (g, centreOf (dial->bounds), 19.5f, 22.0f, dc::smallDialSweepStart, dc::smallDialSweepEnd,
+        // The small knobs fill their bounds; the scale rings them.
+        for (const auto& dial : allSmallDials (c.fonts, false))
+        {
+            const float knob = dial.bounds.w / 2;
+            printScale (g, centreOf (dial.bounds), knob + 0.5f, knob + 2.5f, dc::smallDialSweepStart, dc::smallDialSweepEnd,
                         creamHeading.withAlpha (0.8f), 6);
+        }
 
+        // The wells keep clear of the panel's title above them and the captions below.
         for (const auto* meter : { &dc::inMeter, &dc::outMeter })
-            printWell (g, toRect (meter->cream).expanded (2.0f), 3.0f, Colour (0xFF16120F));
+            printWell (g, toRect (meter->cream).expanded (2.0f, 1.0f), 3.0f, Colour (0xFF16120F));
         for (int i = 0; i <= 6; ++i)
         {
             const float y = dc::inMeter.cream.y + 2 + (dc::inMeter.cream.h - 4) * (float) i / 6.0f;
@@ -743,19 +768,19 @@ namespace
                 printText (g, captionFont, dial.captionText, toRect (dial.caption), Justification::centred, steelInk, 0.6f);
         }
 
-        for (const auto* dial : { &dc::spiceDial, &dc::volDial, &dc::clipDial })
+        for (const auto& dial : allSmallDials (c.fonts, true))
         {
-            const auto centre = centreOf (dial->bounds);
-            const float knob = dial->bounds.w / 2 * dial->steelKnobShare;
+            const auto centre = centreOf (dial.bounds);
+            const float knob = dial.bounds.w / 2 * dial.steelKnobShare;
             printScale (g, centre, knob + 2.5f, knob + 5.0f, dc::smallDialSweepStart, dc::smallDialSweepEnd, steelInk, 6);
             printSocket (g, centre, knob + 1.2f, Colour (0xFF3A3835));
-            if (dial->captionText != nullptr)
-                printText (g, c.fonts.get (10.0f, true), dial->captionText, toRect (dial->caption), Justification::centred, steelInk, 0.6f);
+            if (dial.captionText != nullptr)
+                printText (g, c.fonts.get (10.0f, true), dial.captionText, toRect (dial.caption), Justification::centred, steelInk, 0.6f);
         }
 
         for (const auto* meter : { &dc::inMeter, &dc::outMeter })
         {
-            printWell (g, toRect (meter->steel).expanded (2.0f), 3.0f, Colour (0xFF1B1A18));
+            printWell (g, toRect (meter->steel).expanded (2.0f, 1.0f), 3.0f, Colour (0xFF1B1A18));
             printText (g, captionFont, meter->captionText, toRect (meter->caption), Justification::centred, steelInk, 0.6f);
         }
 
@@ -774,7 +799,7 @@ namespace
                 g.drawLine (x - reach - 3, y, x - 4.5f, y, 0.8f);
                 g.drawLine (x + 4.5f, y, x + reach + 3, y, 0.8f);
             }
-            printText (g, c.fonts.get (10.5f, true), String (i + 1), { x - 12, dc::stepLabelY - 7, 24, 14 },
+            printText (g, c.fonts.get (dc::stepNumberFontHeight, false), String (i + 1), { x - 12, dc::stepLabelY - 7, 24, 14 },
                        Justification::centred, steelInk, 0.6f);
         }
     }

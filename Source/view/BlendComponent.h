@@ -18,6 +18,7 @@
 #include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
 #include "view/BlendLookAndFeels.h"
+#include "view/DesignCoordinates.h"
 #include "view/LevelMeterComponent.h"
 #include "view/ModeComboAttachment.h"
 
@@ -29,7 +30,8 @@ const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor);
 // timer and recolours it on every theme change. The class spans several units:
 //   BlendComponent.cpp          the shell: construction, wiring, colours, layout class, settings swap
 //   BlendComponent_Info.cpp     the info bar and the level meters
-//   BlendComponent_Layout.cpp   where the panels and controls sit, and the panel painting
+//   BlendComponent_Layout.cpp   the desktop layout of the panels and the top bar, and the painting
+//   BlendComponent_PhoneLayout.cpp  the phone's portrait and landscape layouts
 //   BlendComponent_Modulators.cpp  what the editor asks of the modulator section
 //   BlendComponent_Dials.cpp    how every dial is made, bound and explained; the global dials
 //   BlendComponent_Panels.cpp   the preset bar and the settings page: wiring and placement
@@ -75,7 +77,27 @@ public:
     ~BlendComponent() override;
 
     void paint (juce::Graphics& g) override;
+    // The desktop layout in the desktop and tablet classes; on a phone the landscape layout when the
+    // view is wider than high, else the portrait one.
     void resized() override;
+
+    // What the layouts share. The desktop's caption and info bar settings, which the phone's change.
+    void prepareDesktopWidgets();
+    // Run last by every layout: the info bar, the preset list's reach, an open list's anchor.
+    void positionOverlays();
+    // The union of the six section panels (empty when all are).
+    juce::Rectangle<int> sectionPanelsBounds() const;
+    // The phone's gear: wider in the cream style, whose key needs the room.
+    int phoneGearWidth (int width) const;
+    // The section titles' font: the framework's default typeface, 14 high.
+    static juce::Font panelTitleFont();
+
+    // The phone layouts: the caption settings both share, portrait (squeezed down to 674 high),
+    // landscape, and the one-row modulator footer, whose dial size it returns.
+    void preparePhoneWidgets (bool landscape);
+    void layoutPhone();
+    void layoutPhoneLandscape();
+    int layoutPhoneModFooter (int x, int right, int y, int maxDial);
 
     // Colours and layout class, both re-read each time: the view keeps no copy of either.
     void applyColourScheme();
@@ -160,6 +182,8 @@ public:
     void openDropdownPanel (juce::ComboBox& combo, std::vector<DropdownPanel::Entry> entries, bool showDots);
     void dismissDropdownPanel (int id);
     static std::vector<DropdownPanel::Entry> entriesFromCombo (const juce::ComboBox& combo);
+    // The mode menu's rows: a heading before each category, then its modes.
+    static std::vector<DropdownPanel::Entry> modeMenuRows();
 
     // A dialog over the whole view for the preset bar, which owns it from here on and closes it
     // with KV::closeOverlay; the view keeps no pointer to it.
@@ -316,14 +340,12 @@ private:
     void fitResolutionDialToMode();
     // The edited modulator and the target menu follow the mode's dial slots.
     void followModeWithModulators();
-    void layoutModeMenu (juce::Rectangle<int> bar);
     void makeModeDials();
     void makeGlobalDials();
     void addParameterDial (juce::Slider& dial, juce::Label& caption, const juce::String& captionText,
                            const char* paramId, std::function<juce::String()> valueText);
     void setDialArtProperties();
-    void layoutDialsDesktop();
-    void layoutDialsPhone();
+    void layoutDialsDesktop (juce::Point<int> modeRow, juce::Point<int> toneRow);
 
     void toggleSettingsView();
     void showSettingsView (bool open);
@@ -350,9 +372,10 @@ private:
     void showModulatorLine (const juce::String& text, const juce::String& helpKey);
     void setModulatorArtProperties();
     void layoutModulatorSectionDesktop (int x0, int y3);
-    void layoutModulatorSectionPhone();
-    void placeSpiceAndRandomDesktop();
-    void placeSpiceAndRandomPhone();
+    // The phone's modulator panel: header, tools row, step editor and footer.
+    void layoutModulatorSectionPhone (int rowGap, int toolsToStep, int stepHeight, int stepToFooter);
+    void layoutPhoneTopBarPortrait (int firstRow, int secondRow);
+    void layoutPhoneTopBarLandscape();
 
     void makeStepEditor();
     void onStepEdited (int step, float value);
@@ -366,16 +389,12 @@ private:
     void makeSettingsView();
     void changeSmoothShape (int shape);
     void applyLayoutClassToSettingsView();
-    juce::Rectangle<int> sectionPanelsBounds() const;
-    void placePresetBarDesktop();
-    void placePresetBarPhone();
     void placeSettingsView();
 
     void layoutDesktop();
-    void layoutPhone();
-    void placeInfoBar();
-    void positionOverlays();
-    void paintPanel (juce::Graphics& g, juce::Rectangle<int> area) const;
+    void layoutTopBarDesktop (int x0, int y0);
+    void anchorDropdownPanel();
+    void paintPanel (juce::Graphics& g, juce::Rectangle<int> area, const DesignCoordinates::Panel& design) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlendComponent)
 };

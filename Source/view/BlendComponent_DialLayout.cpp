@@ -1,6 +1,6 @@
-// Where the dials sit and the art properties through which the skinned styles draw them: the
-// desktop places them on the design canvas where the faceplates print their sockets and captions;
-// the phone puts each section's dials in one row of its panel.
+// Where the desktop's dials sit, and the art properties through which the skinned styles draw
+// them: the desktop places them on the design canvas where the faceplates print their sockets and
+// captions, each row moved as its panels are.
 
 #include "view/BlendComponent.h"
 
@@ -41,26 +41,6 @@ namespace
         { &BlendComponent::volDial, &BlendComponent::volLabel, D::volDial, "vol_png" },
         { &BlendComponent::clipDial, &BlendComponent::clipLabel, D::clipDial, "clip_png" },
     };
-
-    constexpr int phoneCaptionHeight = 16, phoneTitleHeight = 18, phonePanelPad = 4, phoneMenuRowHeight = 30;
-
-    using DialAndCaption = std::pair<juce::Slider*, juce::Label*>;
-
-    // Equal cells across the panel below its header, each a square dial over its caption.
-    void placeDialRow (juce::Rectangle<int> panel, const std::vector<DialAndCaption>& dials, int headerHeight = phoneTitleHeight)
-    {
-        if (dials.empty())
-            return;
-        auto row = panel.reduced (phonePanelPad).withTrimmedTop (headerHeight - phonePanelPad);
-        const int cellWidth = row.getWidth() / (int) dials.size();
-        for (const auto& [dial, caption] : dials)
-        {
-            auto cell = row.removeFromLeft (cellWidth);
-            caption->setBounds (cell.removeFromBottom (phoneCaptionHeight));
-            const int side = std::max (0, std::min (cell.getWidth(), cell.getHeight()));
-            dial->setBounds (cell.withSizeKeepingCentre (side, side));
-        }
-    }
 }
 
 void BlendComponent::setDialArtProperties()
@@ -87,7 +67,7 @@ void BlendComponent::setDialArtProperties()
     }
 }
 
-void BlendComponent::layoutDialsDesktop()
+void BlendComponent::layoutDialsDesktop (juce::Point<int> modeRow, juce::Point<int> toneRow)
 {
     const auto slots = currentModeDialSlots();
     for (int slot = 0; slot < kNumDialSlots; ++slot)
@@ -95,36 +75,19 @@ void BlendComponent::layoutDialsDesktop()
         {
             const auto place = D::modeDial (slot);
             row->dial->getProperties().set (KVDialProps::paintPad, (double) D::knobPaintPad);
-            row->dial->setBounds (toRect (place.bounds));
-            row->label->setBounds (toRect (place.caption));
+            row->dial->setBounds (toRect (place.bounds, modeRow));
+            row->label->setBounds (toRect (place.caption, modeRow));
         }
+    for (const auto& level : kLevelDials)
+    {
+        (this->*level.dial).setBounds (toRect (level.place.bounds, modeRow));
+        (this->*level.caption).setBounds (toRect (level.place.caption, modeRow));
+    }
     for (size_t i = 0; i < std::size (kKnobDials); ++i)
     {
         auto& dial = this->*kKnobDials[i].dial;
         dial.getProperties().set (KVDialProps::paintPad, (double) D::knobPaintPad);
-        dial.setBounds (toRect (D::globalKnobs[i].bounds));
-        (this->*kKnobDials[i].caption).setBounds (toRect (D::globalKnobs[i].caption));
+        dial.setBounds (toRect (D::globalKnobs[i].bounds, toneRow));
+        (this->*kKnobDials[i].caption).setBounds (toRect (D::globalKnobs[i].caption, toneRow));
     }
-    for (const auto& level : kLevelDials)
-    {
-        (this->*level.dial).setBounds (toRect (level.place.bounds));
-        (this->*level.caption).setBounds (toRect (level.place.caption));
-    }
-}
-
-void BlendComponent::layoutDialsPhone()
-{
-    // The preset bar takes the phone's top bar: the mode menu heads the mode panel instead.
-    layoutModeMenu (modeControlsArea.withHeight (phoneMenuRowHeight));
-    std::vector<DialAndCaption> modeRow;
-    for (const auto& slot : currentModeDialSlots())
-        if (slot.dial != nullptr)
-            modeRow.push_back ({ slot.dial->dial, slot.dial->label });
-    placeDialRow (modeControlsArea, modeRow, phoneMenuRowHeight);
-    placeDialRow (toneArea, { { &lowCutDial, &lowCutLabel }, { &tubeDial, &tubeLabel }, { &highCutDial, &highCutLabel } });
-    placeDialRow (envelopeArea, { { &dynamicsDial, &dynamicsLabel }, { &releaseDial, &releaseLabel } });
-    placeDialRow (dryWetArea, { { &mixDial, &mixLabel } });
-    // Right of the two meters.
-    placeDialRow (levelsArea.withTrimmedLeft (std::max (0, outputMeter.getRight() + phonePanelPad - levelsArea.getX())),
-                  { { &volDial, &volLabel }, { &clipDial, &clipLabel } });
 }

@@ -5,7 +5,7 @@
 #include "view/BlendComponent.h"
 
 #include "processor/ParameterLayout.h"
-#include "view/DesignRect.h"
+#include "view/DesignCoordinates.h"
 #include "view/DialProperties.h"
 
 namespace
@@ -17,18 +17,32 @@ namespace
     constexpr int kSlotKnobArt[kNumDialSlots] = { 1, 0, 2, 0, 0 };
 }
 
-void BlendComponent::makeModeMenu()
+// The registry is stored grouped; a heading goes in as each category first appears.
+std::vector<DropdownPanel::Entry> BlendComponent::modeMenuRows()
 {
-    // The registry is stored grouped; headings go in as each category first appears.
     juce::StringArray categories;
     for (const auto& row : kBlendModeRegistry)
         categories.addIfNotAlreadyThere (row.category);
+
+    std::vector<DropdownPanel::Entry> rows;
     for (const auto& category : categories)
     {
-        modeCombo.addSectionHeading (category);
+        rows.push_back ({ category, 0, false, false });
         for (const auto& row : kBlendModeRegistry)
             if (category == row.category)
-                modeCombo.addItem (row.name, row.id);
+                rows.push_back ({ row.name, row.id, true, false });
+    }
+    return rows;
+}
+
+void BlendComponent::makeModeMenu()
+{
+    for (const auto& row : modeMenuRows())
+    {
+        if (row.id == 0)
+            modeCombo.addSectionHeading (row.text);
+        else
+            modeCombo.addItem (row.text, row.id);
     }
 
     modeCombo.onChange = [this]
@@ -37,7 +51,13 @@ void BlendComponent::makeModeMenu()
         if (isShowing())
             showCurrentBlendModeMessage (modeLineTicks);
     };
-    modeCombo.onShowPopup = [this] { openDropdownPanel (modeCombo, entriesFromCombo (modeCombo), false); };
+    modeCombo.onShowPopup = [this]
+    {
+        auto rows = modeMenuRows();
+        for (auto& row : rows)
+            row.enabled = row.id != 0 && modeCombo.isItemEnabled (row.id);
+        openDropdownPanel (modeCombo, std::move (rows), false);
+    };
     modeCombo.setLookAndFeel (&roundedComboLookAndFeel);
     addAndMakeVisible (modeCombo);
 
@@ -163,24 +183,5 @@ void BlendComponent::stepModeSelection (int direction)
             modeCombo.setSelectedItemIndex (index, juce::sendNotificationSync);
             return;
         }
-    }
-}
-
-//==============================================================================
-// The arrows either side of the menu at the left of the top bar; the steel arrows are a little
-// larger than their slots.
-void BlendComponent::layoutModeMenu (juce::Rectangle<int> bar)
-{
-    constexpr int inset = 12, arrow = 24, height = 24, gap = 2;
-    const int y = bar.getY() + (bar.getHeight() - height) / 2;
-    const int menuX = bar.getX() + inset + arrow + gap;
-    const int menuWidth = std::max (0, std::min (modeComboWidth(), bar.getRight() - inset - arrow - gap - menuX));
-    modeCombo.setBounds (menuX, y, menuWidth, height);
-
-    const bool steel = activeScheme().style == KV::Skin::Metallic;
-    for (auto [button, x] : { std::pair { &modePrevButton, bar.getX() + inset }, std::pair { &modeNextButton, menuX + menuWidth + gap } })
-    {
-        const juce::Rectangle<int> slot { x, y, arrow, height };
-        button->setBounds (steel ? slot.withSizeKeepingCentre (26, 29) : slot);
     }
 }

@@ -415,9 +415,10 @@ void BlendComponent::setModulatorArtProperties()
         const char* metallicArt;
         double metallicShare;
     };
-    for (const auto& art : { DialArt { &spiceDial, KVDialProps::compactKnobArt, "vol_png", 0.74 },
-                             DialArt { &depthDial, KVDialProps::creamKnobArt, "depth_png", 0.825 },
-                             DialArt { &smoothingDial, KVDialProps::creamKnobArt, "smoothing_png", 0.825 } })
+    namespace D = DesignCoordinates;
+    for (const auto& art : { DialArt { &spiceDial, KVDialProps::compactKnobArt, "vol_png", D::spiceDial.steelKnobShare },
+                             DialArt { &depthDial, KVDialProps::creamKnobArt, "depth_png", D::footerDialSteelShare },
+                             DialArt { &smoothingDial, KVDialProps::creamKnobArt, "smoothing_png", D::footerDialSteelShare } })
     {
         auto& dialProperties = art.dial->getProperties();
         dialProperties.set (art.variant, true);

@@ -17,7 +17,7 @@ void BlendComponent::openDropdownPanel (juce::ComboBox& combo, std::vector<Dropd
     dropdownPanel->onChoose = [this] (int id) { dismissDropdownPanel (id); };
     dropdownPanel->onDismiss = [this] { dismissDropdownPanel (0); };
     addAndMakeVisible (*dropdownPanel);
-    positionOverlays();
+    anchorDropdownPanel();
     dropdownPanel->grabKeyboardFocus();
 }
 
@@ -35,17 +35,14 @@ void BlendComponent::dismissDropdownPanel (int id)
     });
 }
 
-// The combo's items, and its section headings as rows that cannot be chosen.
+// One row per item of the combo; its section headings and separators are no items.
 std::vector<DropdownPanel::Entry> BlendComponent::entriesFromCombo (const juce::ComboBox& combo)
 {
     std::vector<DropdownPanel::Entry> entries;
-    for (juce::PopupMenu::MenuItemIterator items (*combo.getRootMenu()); items.next();)
+    for (int index = 0; index < combo.getNumItems(); ++index)
     {
-        const auto& item = items.getItem();
-        if (item.isSectionHeader)
-            entries.push_back ({ item.text, 0, false, false });
-        else if (item.itemID != 0)
-            entries.push_back ({ item.text, item.itemID, item.isEnabled, false });
+        const int id = combo.getItemId (index);
+        entries.push_back ({ combo.getItemText (index), id, combo.isItemEnabled (id), false });
     }
     return entries;
 }
@@ -58,12 +55,25 @@ InlineDialog* BlendComponent::showInlineDialog (const juce::String& title, const
     return dialog;
 }
 
-// The open lists keep covering the view and follow their combos; they may reach down to the info bar.
+// Run last by every layout: the info bar in its panel, and the lists, which may reach down to it.
 void BlendComponent::positionOverlays()
 {
+    juce::Rectangle<int> line { infoArea.getX() + 12, infoArea.getY() + 5, std::max (infoArea.getWidth() - 24, 0),
+                                std::max (infoArea.getHeight() - 10, 0) };
+    // The steel faceplate's printed display window sits a little further left and up.
+    if (KV::SkeuomorphicSkin::faceplatePrintsDetail (activeScheme()))
+        line = { line.getX() - 6, line.getY() - 2, line.getWidth() + 6, line.getHeight() };
+    infoBar.setBounds (line);
+
     presetBar->panelBottomLimit = infoArea.getY();
+    anchorDropdownPanel();
+}
+
+// An open list covers the view and opens against its combo, above the info bar.
+void BlendComponent::anchorDropdownPanel()
+{
     if (dropdownPanel == nullptr || dropdownCombo == nullptr)
         return;
     dropdownPanel->setBounds (getLocalBounds());
-    dropdownPanel->setAnchor (getLocalArea (dropdownCombo->getParentComponent(), dropdownCombo->getBounds()), 0, infoArea.getY());
+    dropdownPanel->setAnchor (getLocalArea (dropdownCombo, dropdownCombo->getLocalBounds()), 0, infoArea.getY());
 }

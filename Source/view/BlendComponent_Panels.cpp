@@ -1,5 +1,5 @@
 // The preset bar and the settings page: the panels the view owns, the callbacks through which they
-// reach the view and the processor, and where they sit in the layouts.
+// reach the view and the processor, and where the settings page sits in the layouts.
 
 #include "view/BlendComponent.h"
 
@@ -78,70 +78,6 @@ void BlendComponent::applyLayoutClassToSettingsView()
 }
 
 //==============================================================================
-juce::Rectangle<int> BlendComponent::sectionPanelsBounds() const
-{
-    juce::Rectangle<int> bounds;
-    for (const auto& area : { modeControlsArea, levelsArea, toneArea, envelopeArea, dryWetArea, modulatorArea })
-        if (! area.isEmpty())
-            bounds = bounds.isEmpty() ? area : bounds.getUnion (area);
-    return bounds;
-}
-
-// The mode menu is as wide as the longest mode name needs, within limits.
-int BlendComponent::modeComboWidth()
-{
-    static const int width = []
-    {
-        float widest = 0.0f;
-        for (const auto& entry : kBlendModeRegistry)
-        {
-            juce::GlyphArrangement glyphs;
-            glyphs.addLineOfText (KV::uiFont (14.0f), entry.name, 0.0f, 0.0f);
-            widest = juce::jmax (widest, glyphs.getBoundingBox (0, -1, true).getWidth());
-        }
-        const int w = (int) std::ceil (widest);
-        return w < 80 ? 120 : w < 160 ? w + 40 : 200;
-    }();
-    return width;
-}
-
-// Centred in the top bar's room between the next-mode arrow and the Spice caption.
-void BlendComponent::placePresetBarDesktop()
-{
-    const int x0 = topBarArea.getX(), y0 = topBarArea.getY();
-    const int growth = activeScheme().style == KV::Skin::Metallic ? 1 : 0;
-    presetBar->setImageButtonGrowth (growth, 3 * growth, 24);
-
-    const int comboWidth = juce::jmin (modeComboWidth(), 624);
-    int free = 624 - comboWidth;
-    int c = x0 + 38 + comboWidth;
-    const auto take = [&free] (int wanted)
-    {
-        const int taken = juce::jmin (free, wanted);
-        free -= taken;
-        return taken;
-    };
-    c += take (2);  // gap after the mode menu
-    c += take (24); // next-mode arrow
-    for (const int rightOfTheBar : { 24, 6, 62, 4, 36, 4, 38 }) // gear, gap, Random, gap, Spice, gap, caption
-        take (rightOfTheBar);
-
-    const int width = juce::jmin (free, 252) + 6 * growth - 16;
-    presetBar->setBounds (c + (free - width) / 2, y0 + 12 - 2 * growth, width, 24 + 5 * growth);
-}
-
-// Left of the gear in the phone's top bar; the combo grows into what the row leaves it.
-void BlendComponent::placePresetBarPhone()
-{
-    presetBar->setImageButtonGrowth (0, 0, 0);
-    const auto row = topBarArea.reduced (8, 0).withTrimmedRight (juce::jmax (topBarArea.getRight() - gearButton.getX(), 0));
-    const int room = juce::jmax (row.getWidth() - juce::jmin (row.getWidth(), 6), 0);
-    const bool landscape = getWidth() > getHeight();
-    presetBar->maxComboWidth = landscape ? 132 : juce::jmax (60, room - 104);
-    const int width = landscape ? juce::jmax (juce::jmin (room, 252) - 16, 0) : juce::jmin (presetBar->maxComboWidth + 104, room);
-    presetBar->setBounds (row.getX() + (landscape ? (room - width) / 2 : 0), row.getCentreY() - 12, width, 24);
-}
-
 // Over the section panels: a box as high as the desktop's mode row, or as the rows need.
 void BlendComponent::placeSettingsView()
 {

@@ -113,8 +113,10 @@ namespace
         lookAndFeel.setColour (juce::ComboBox::textColourId, scheme.text);
         lookAndFeel.setColour (juce::ComboBox::backgroundColourId, scheme.control);
         lookAndFeel.setColour (juce::ComboBox::outlineColourId, scheme.controlOutline);
-        // White is the framework's dark palette's text colour.
-        lookAndFeel.setColour (juce::ComboBox::arrowColourId, scheme.style == Skin::Metallic ? scheme.text : juce::Colours::white);
+        // White is the framework's dark palette's text colour; on a light scheme's white box it would
+        // vanish, so a light scheme draws its arrow in its text colour, as the steel one does.
+        const bool textArrow = scheme.style == Skin::Metallic || ! scheme.dark;
+        lookAndFeel.setColour (juce::ComboBox::arrowColourId, textArrow ? scheme.text : juce::Colours::white);
     }
 
     // Text printed on a skinned faceplate takes the scheme's ink; flat buttons its body text.

@@ -1,8 +1,10 @@
 #pragma once
 
-// Where the desktop view puts its panels and controls on its 720 x 572 design canvas. The art
-// generator prints the faceplates' panels, sockets, scales, meter wells, step rails and step numbers
-// from these same numbers, so the printed detail and the controls drawn over it cannot drift apart.
+// Where the desktop view puts its panels and controls on its 720 x 572 design canvas. The desktop
+// layout places every panel and control from these numbers (moved with its row when the view is
+// wider, narrower or lower than the canvas), and the art generator prints the faceplates' panels,
+// sockets, scales, meter wells, step rails and step numbers from the same numbers, so the printed
+// detail and the controls drawn over it cannot drift apart.
 // Plain constants only: the generator compiles this without the plug-in's GUI code.
 
 namespace DesignCoordinates
@@ -20,36 +22,87 @@ namespace DesignCoordinates
     struct Panel
     {
         Box box;
-        const char* title = nullptr; // null: the panel has no printed title
+        const char* title = nullptr; // null: the panel has no title
         bool titleBesideSwitch = false; // the title starts right of the panel's On switch
     };
 
+    // The canvas: a column of section panels, 674 wide, centred, with a 14 margin above and below.
     constexpr float canvasWidth = 720.0f;
     constexpr float canvasHeight = 572.0f;
-    constexpr float contentX = 23.0f; // the 674-wide content column, centred on the canvas
+    constexpr int margin = 14;
+    constexpr int contentWidth = 674;
+    constexpr int rowGap = 8;
+    constexpr int topBarHeight = 48, dialRowHeight = 117, modulatorHeight = 200, infoHeight = 30;
 
-    constexpr Panel topBar { { 23, 14, 674, 48 }, nullptr };
-    constexpr Panel modeControls { { 23, 70, 466, 117 }, "MODE CONTROLS" };
-    constexpr Panel levels { { 501, 70, 196, 117 }, "LEVELS" };
-    constexpr Panel tone { { 23, 195, 306, 117 }, "TONE" };
-    constexpr Panel envelope { { 341, 195, 216, 117 }, "ENVELOPE FOLLOWER" };
-    constexpr Panel dryWet { { 569, 195, 128, 117 }, "DRY / WET" };
-    constexpr Panel modulator { { 23, 320, 674, 200 }, "MODULATOR", true };
-    constexpr Panel info { { 23, 528, 674, 30 }, nullptr };
+    constexpr float contentX = margin + ((int) canvasWidth - 2 * margin - contentWidth) / 2;
+    // The tops of the rows on the canvas; a lower view moves the rows below the top bar up.
+    constexpr float topBarY = margin;
+    constexpr float modeRowY = topBarY + topBarHeight + rowGap;
+    constexpr float toneRowY = modeRowY + dialRowHeight + rowGap;
+    constexpr float modulatorRowY = toneRowY + dialRowHeight + rowGap;
+    constexpr float infoRowY = modulatorRowY + modulatorHeight + rowGap;
 
+    constexpr Panel topBar { { contentX, topBarY, contentWidth, topBarHeight }, nullptr };
+    constexpr Panel modeControls { { contentX, modeRowY, 466, dialRowHeight }, "MODE CONTROLS" };
+    constexpr Panel levels { { contentX + 478, modeRowY, 196, dialRowHeight }, "LEVELS" };
+    constexpr Panel tone { { contentX, toneRowY, 306, dialRowHeight }, "TONE" };
+    constexpr Panel envelope { { contentX + 318, toneRowY, 216, dialRowHeight }, "ENVELOPE FOLLOWER" };
+    constexpr Panel dryWet { { contentX + 546, toneRowY, 128, dialRowHeight }, "DRY / WET" };
+    constexpr Panel modulator { { contentX, modulatorRowY, contentWidth, modulatorHeight }, "MODULATOR", true };
+    constexpr Panel info { { contentX, infoRowY, contentWidth, infoHeight }, nullptr };
+
+    // In painting order.
     constexpr Panel panels[] = { topBar, modeControls, levels, tone, envelope, dryWet, modulator, info };
 
     constexpr float panelCornerRadius = 6.0f;
 
-    // The line a panel's title is set in, left aligned.
-    constexpr Box titleBox (const Panel& p) noexcept
+    // The line a panel's title is set in, left aligned; the modulator's starts right of its On switch.
+    constexpr Box titleBox (const Box& panel, bool besideSwitch) noexcept
     {
-        return p.titleBesideSwitch ? Box { p.box.x + 56, p.box.y + 11, p.box.w - 66, 16 }
-                                   : Box { p.box.x + 10, p.box.y + 3, p.box.w - 20, 16 };
+        return besideSwitch ? Box { panel.x + 56, panel.y + 11, panel.w - 66, 16 } : Box { panel.x + 10, panel.y + 3, panel.w - 20, 16 };
     }
 
-    // A knob dial with its caption. The socket offset is where the steel faceplate's socket sits
-    // relative to the dial's centre; the cream faceplate centres its sockets on the dial.
+    constexpr Box titleBox (const Panel& p) noexcept { return titleBox (p.box, p.titleBesideSwitch); }
+
+    //==============================================================================
+    // The top bar's row of 24-high controls, 12 below its top: the mode arrows and menu from the
+    // left; from the right end (662 into the column) the gear, Random, the Spice dial (36 square,
+    // 6 below the bar's top) and its caption. What is left between them holds the preset bar.
+    constexpr int topRowOffset = 12, topRowHeight = 24;
+    constexpr int modeArrowX = 12, modeMenuX = 38, arrowWidth = 24, menuGap = 2;
+    constexpr int topRowRoom = 624; // from the mode menu to the gear's right edge
+    constexpr int topRowRight = 662;
+    constexpr int gearWidth = 24, gearGap = 6, randomWidth = 62, randomGap = 4;
+    constexpr int spiceSize = 36, spiceOffset = 6, spiceGap = 4, spiceCaptionWidth = 38;
+    constexpr int presetBarWidth = 252;
+
+    // The small dials keep the framework's rotary sweep.
+    constexpr float smallDialSweepStart = 3.7699112f;
+    constexpr float smallDialSweepEnd = 8.7964594f;
+
+    // The small dials: Spice in the top bar, Vol and Clip in the levels panel, Depth and Smoothing
+    // in the modulator's footer (placed there by skinnedFooter below).
+    struct SmallDial
+    {
+        Box bounds;
+        Box caption;
+        const char* captionText = nullptr; // printed by the steel faceplate; null: a label draws it
+        float steelKnobShare = 0.82f;
+    };
+
+    constexpr float spiceRight = contentX + topRowRight - gearWidth - gearGap - randomWidth - randomGap;
+    constexpr SmallDial spiceDial { { spiceRight - spiceSize, topBarY + spiceOffset, spiceSize, spiceSize },
+                                    { spiceRight - spiceSize - spiceGap - spiceCaptionWidth, topBarY + topRowOffset,
+                                      spiceCaptionWidth, topRowHeight },
+                                    nullptr, 0.74f };
+    constexpr SmallDial volDial { { levels.box.right() - 66, levels.box.y + 8, 36, 36 },
+                                  { levels.box.right() - 80, levels.box.y + 44, 64, 12 }, "Vol" };
+    constexpr SmallDial clipDial { { levels.box.right() - 66, levels.box.y + 63, 36, 36 },
+                                   { levels.box.right() - 80, levels.box.y + 99, 64, 12 }, "Clip" };
+
+    //==============================================================================
+    // Knob dials, each with its caption below. The socket offset is where the steel faceplate's
+    // socket sits relative to the dial's centre; the cream faceplate centres its sockets on the dial.
     struct KnobDial
     {
         Box bounds;
@@ -63,58 +116,44 @@ namespace DesignCoordinates
     constexpr float knobRingRadius = knobDialSize / 2 - knobPaintPad;
     constexpr float creamKnobShare = 0.85f;
     constexpr float steelKnobShare = 0.82f;
+    // A dial sits 14 below its panel's top, its caption 95 below; dials are 90 apart.
+    constexpr float knobDialTop = 14, knobCaptionTop = 95, knobCaptionHeight = 16, knobPitch = 90;
 
     // Knob dials sweep 300 degrees from 7 to 5 o'clock over a faceplate (radians, clockwise from 12).
     constexpr float knobSweepStart = 3.6651914f;
     constexpr float knobSweepEnd = 8.901179f;
-    // The small dials keep the framework's rotary sweep.
-    constexpr float smallDialSweepStart = 3.7699112f;
-    constexpr float smallDialSweepEnd = 8.7964594f;
 
-    constexpr KnobDial modeDial (int slot) noexcept
+    constexpr KnobDial knobAt (float captionX, float panelY, const char* text, float dx, float dy) noexcept
     {
-        constexpr float dx[] = { -1.8f, -2.2f, -1.2f, -1.0f, -0.6f };
-        constexpr float dy[] = { -1.1f, -1.0f, -0.8f, -0.9f, -0.9f };
-        const float x = modeControls.box.x + 9 + 90.0f * (float) slot;
-        return { { x, modeControls.box.y + 14, knobDialSize, knobDialSize },
-                 { x - 1, modeControls.box.y + 95, 90, 16 }, nullptr, dx[slot], dy[slot] };
+        return { { captionX + 1, panelY + knobDialTop, knobDialSize, knobDialSize },
+                 { captionX, panelY + knobCaptionTop, knobPitch, knobCaptionHeight }, text, dx, dy };
     }
 
     constexpr int numModeDials = 5;
 
-    constexpr KnobDial globalKnob (float captionX, float panelY, const char* text, float dx, float dy) noexcept
+    // The five dial slots of the mode; each slot's knob sits a little off centre in its steel socket.
+    constexpr KnobDial modeDial (int slot) noexcept
     {
-        return { { captionX + 1, panelY + 14, knobDialSize, knobDialSize }, { captionX, panelY + 95, 90, 16 }, text, dx, dy };
+        constexpr float dx[] = { -1.8f, -2.2f, -1.2f, -1.0f, -0.6f };
+        constexpr float dy[] = { -1.1f, -1.0f, -0.8f, -0.9f, -0.9f };
+        return knobAt (modeControls.box.x + 8 + knobPitch * (float) slot, modeControls.box.y, nullptr, dx[slot], dy[slot]);
     }
 
     constexpr float toneX = tone.box.x + 18;
-    constexpr float envelopeX = envelope.box.x + (216 - 180) / 2;
-    constexpr float dryWetX = dryWet.box.x + (128 - 90) / 2;
+    constexpr float envelopeX = envelope.box.x + (envelope.box.w - 2 * knobPitch) / 2;
+    constexpr float dryWetX = dryWet.box.x + (dryWet.box.w - knobPitch) / 2;
 
+    // Low Cut, Tube, High Cut, Dynamics, Release, Mix.
     constexpr KnobDial globalKnobs[] = {
-        globalKnob (toneX, tone.box.y, "Low Cut", -2.2f, 0.2f),
-        globalKnob (toneX + 90, tone.box.y, "Tube", -1.6f, 0.1f),
-        globalKnob (toneX + 180, tone.box.y, "High Cut", -1.4f, 0.2f),
-        globalKnob (envelopeX, envelope.box.y, "Dynamics", -0.7f, 0.2f),
-        globalKnob (envelopeX + 90, envelope.box.y, "Release", -0.9f, 0.1f),
-        globalKnob (dryWetX, dryWet.box.y, "Mix", -0.5f, 0.0f),
+        knobAt (toneX, tone.box.y, "Low Cut", -2.2f, 0.2f),
+        knobAt (toneX + knobPitch, tone.box.y, "Tube", -1.6f, 0.1f),
+        knobAt (toneX + 2 * knobPitch, tone.box.y, "High Cut", -1.4f, 0.2f),
+        knobAt (envelopeX, envelope.box.y, "Dynamics", -0.7f, 0.2f),
+        knobAt (envelopeX + knobPitch, envelope.box.y, "Release", -0.9f, 0.1f),
+        knobAt (dryWetX, dryWet.box.y, "Mix", -0.5f, 0.0f),
     };
 
-    // The small dials: Spice in the top bar, Vol and Clip in the levels panel.
-    struct SmallDial
-    {
-        Box bounds;
-        Box caption;
-        const char* captionText = nullptr; // printed by the steel faceplate; null: a label draws it
-        float steelKnobShare = 0.82f;
-    };
-
-    constexpr SmallDial spiceDial { { 553, 20, 36, 36 }, { 511, 26, 38, 24 }, nullptr, 0.74f };
-    constexpr SmallDial volDial { { levels.box.right() - 66, levels.box.y + 8, 36, 36 },
-                                  { levels.box.right() - 80, levels.box.y + 44, 64, 12 }, "Vol" };
-    constexpr SmallDial clipDial { { levels.box.right() - 66, levels.box.y + 63, 36, 36 },
-                                   { levels.box.right() - 80, levels.box.y + 99, 64, 12 }, "Clip" };
-
+    //==============================================================================
     // Level meters and their captions; the steel faceplate's wells are a little wider.
     struct Meter
     {
@@ -129,7 +168,8 @@ namespace DesignCoordinates
     constexpr Meter outMeter { { contentX + 536, levels.box.y + 20, 18, 75 }, { contentX + 536, levels.box.y + 18, 20, 75 },
                                { contentX + 526, levels.box.y + 95, 38, 16 }, "Out" };
 
-    // The step editor and its sixteen step boxes.
+    //==============================================================================
+    // The modulator panel: a header row, the step editor, and a footer row.
     constexpr Box stepEditor { contentX + 10, modulator.box.y + 46, 654, 106 };
     constexpr int numSteps = 16;
     constexpr float stepGap = 6.0f;
@@ -150,6 +190,63 @@ namespace DesignCoordinates
     constexpr float stepLabelY = 461.0f;
 
     constexpr float stepLabelX (int step) noexcept { return stepLabelX0 + (float) step * stepLabelPitch; }
+    // The size of the plain interface font in which the step editor lights the playing step's number
+    // over the printed one: printed in the same glyphs, the two coincide.
+    constexpr float stepNumberFontHeight = 12.5f;
+
+    // The footer's captions, in the font the view's labels use (the interface font, plain).
+    constexpr float captionFontHeight = 14.0f;
+    constexpr const char* barsCaption = "Bars";
+    constexpr const char* divCaption = "Div";
+    constexpr const char* depthCaption = "Depth";
+    constexpr const char* smoothingCaption = "Smoothing";
+
+    // Over a faceplate the footer's row of 30 is built leftwards from the right edge: each control,
+    // then 3, its caption as wide as its text, then 7. Depth keeps 4 closer to Smoothing.
+    constexpr int footerTop = 162, footerHeight = 30, footerRight = 664;
+    // Depth and Smoothing's steel dials take this share of their bounds' half side.
+    constexpr float footerDialSteelShare = 0.825f;
+
+    struct SkinnedFooter
+    {
+        Box smoothingDial, smoothingCaption, depthDial, depthCaption, divMenu, divCaption, barsMenu, barsCaption, syncButton;
+    };
+
+    // The caption widths are those of the captions' texts, rounded up.
+    constexpr SkinnedFooter skinnedFooter (bool steel, float top, float height, float right, float smoothingWidth,
+                                           float depthWidth, float divWidth, float barsWidth) noexcept
+    {
+        const float dial = steel ? 30.0f : 36.0f;
+        const float centre = top + (float) ((int) height / 2) - (steel ? 3.0f : 0.0f);
+        float edge = right;
+        const auto control = [&edge, centre] (float w, float h)
+        {
+            const Box placed { edge - w, centre - (float) ((int) h / 2), w, h };
+            edge -= w;
+            return placed;
+        };
+        const auto caption = [&edge, centre] (float w)
+        {
+            edge -= 3;
+            const Box placed { edge - w, centre - 11, w, 22 };
+            edge -= w + 7;
+            return placed;
+        };
+
+        SkinnedFooter f {};
+        f.smoothingDial = control (dial, dial);
+        f.smoothingCaption = caption (smoothingWidth);
+        edge += 4;
+        f.depthDial = control (dial, dial);
+        f.depthCaption = caption (depthWidth);
+        edge -= 4;
+        f.divMenu = control (50, 22);
+        f.divCaption = caption (divWidth);
+        f.barsMenu = control (50, 22);
+        f.barsCaption = caption (barsWidth);
+        f.syncButton = steel ? Box { edge - 58, centre - 13, 58, 26 } : Box { edge - 52, centre - 10, 52, 22 };
+        return f;
+    }
 
     // The info line's display window in the steel style.
     constexpr Box steelInfoLine { info.box.x + 6, info.box.y + 3, info.box.w - 18, 20 };

@@ -2,6 +2,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "BinaryData.h"
+#include "ScratchFolder.h"
 #include "view/DesignCoordinates.h"
 #include "MetallicData.h"
 
@@ -245,20 +246,11 @@ TEST (Art, DesignCoordinatesMatchTheDesktopLayout)
 
 namespace
 {
-    // A fresh folder of its own under the temporary directory, removed with everything in it. The
-    // name is unique, so two folders made before either exists (or two test runs) never share one.
-    struct ScratchFolder
-    {
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getChildFile ("brimvale-art-" + juce::Uuid().toString());
-        ~ScratchFolder() { folder.deleteRecursively(); }
-    };
+    using testfolders::ScratchFolder;
 
     bool runGenerator (const juce::File& outDir)
     {
-        juce::ChildProcess generator;
-        return generator.start (juce::StringArray { BRIMVALE_ART_GENERATOR, outDir.getFullPathName(), BRIMVALE_ART_FONT_DIR })
-               && generator.waitForProcessToFinish (120000) && generator.getExitCode() == 0;
+        return testfolders::runToCompletion ({ BRIMVALE_ART_GENERATOR, outDir.getFullPathName(), BRIMVALE_ART_FONT_DIR });
     }
 
     std::vector<juce::File> pngFilesIn (const juce::File& dir)

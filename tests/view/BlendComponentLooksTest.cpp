@@ -46,10 +46,12 @@ TEST_F (InstalledLooks, TheGearIsDrawnWithItsHoleInTheSchemesTextOrInk)
     {
         applyTheme (theme);
         const auto& scheme = KV::schemeForThemeIndex (theme);
+        // The glyph is centred on the button, which is wider over the cream key.
         const auto gear = view.createComponentSnapshot (view.gearButton.getBounds(), false, 1.0f);
+        const auto centre = gear.getBounds().getCentre();
         const auto ink = scheme.style == KV::Skin::Flat ? scheme.text : scheme.ink;
-        EXPECT_EQ (gear.getPixelAt (15, 11), ink) << scheme.name << ": between the hole and the valleys";
-        EXPECT_NE (gear.getPixelAt (11, 11), ink) << scheme.name << ": the hole shows the key or button below";
+        EXPECT_EQ (gear.getPixelAt (centre.x + 3, centre.y - 1), ink) << scheme.name << ": between the hole and the valleys";
+        EXPECT_NE (gear.getPixelAt (centre.x - 1, centre.y - 1), ink) << scheme.name << ": the hole shows the key or button below";
     }
 }
 

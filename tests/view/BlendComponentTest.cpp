@@ -54,14 +54,16 @@ TEST_F (View, SteelPrintsTheMeterCaptionsAndDarkRestoresThem)
     EXPECT_EQ (view.infoBar.getBounds(), juce::Rectangle<int> (35, 533, 650, 20));
 }
 
-TEST_F (View, EachSchemePaintsItsOwnBackground)
+// The flat styles fill with the window's background, which the editor's look-and-feel takes from the scheme.
+TEST (ViewInTheEditor, EachSchemePaintsItsOwnBackground)
 {
+    editortest::ProcessorUnderTest fixture;
     for (int theme = 0; theme < KV::kNumThemes; ++theme)
     {
         fixture.processor.themeIndex = theme;
-        view.applyColourScheme();
+        KorvanePluginEditor editor (fixture.processor);
         const auto& scheme = KV::schemeForThemeIndex (theme);
-        const auto corner = editortest::pixelAt (view, 5, 300);
+        const auto corner = editortest::pixelAt (editor.blendComponent, 5, 300);
         if (scheme.style == KV::Skin::Flat)
             EXPECT_EQ (corner, scheme.background) << scheme.name;
         else

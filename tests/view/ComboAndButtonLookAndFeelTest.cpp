@@ -113,8 +113,8 @@ TEST (ViewLooks, EachSchemeSetsTheColoursTheControlsAreDrawnIn)
             EXPECT_EQ (combo->findColour (juce::ComboBox::textColourId), scheme->text) << scheme->name;
             EXPECT_EQ (combo->findColour (juce::ComboBox::backgroundColourId), scheme->control) << scheme->name;
             EXPECT_EQ (combo->findColour (juce::ComboBox::outlineColourId), scheme->controlOutline) << scheme->name;
-            EXPECT_EQ (combo->findColour (juce::ComboBox::arrowColourId),
-                       scheme->style == KV::Skin::Metallic ? scheme->text : juce::Colour (0xFFFFFFFF)) << scheme->name;
+            const bool textArrow = scheme->style == KV::Skin::Metallic || ! scheme->dark;
+            EXPECT_EQ (combo->findColour (juce::ComboBox::arrowColourId), textArrow ? scheme->text : juce::Colour (0xFFFFFFFF)) << scheme->name;
         }
         const auto buttonText = flat ? scheme->text : scheme->ink;
         EXPECT_EQ (looks.arrows.findColour (juce::TextButton::textColourOffId), buttonText) << scheme->name;
@@ -182,6 +182,20 @@ TEST (ComboLooks, ADisabledRoundedComboFadesItsArrowButNotItsBody)
     const auto onStroke = enabled.getPixelAt (96, 12), faded = disabled.getPixelAt (96, 12);
     EXPECT_GT (arrowShare (onStroke, body, arrow), 0.5f);
     EXPECT_NEAR (arrowShare (faded, body, arrow) / arrowShare (onStroke, body, arrow), 0.2f / 0.9f, 0.03f);
+}
+
+// The arrow is the one sign that the menu opens a list: in every scheme it stands out from its box.
+TEST (ComboLooks, TheRoundedComboArrowStandsOutFromItsBoxInEveryScheme)
+{
+    for (const auto* scheme : kSchemes)
+    {
+        RoundedComboLookAndFeel rounded;
+        rounded.applyScheme (*scheme);
+        const auto onStroke = drawCombo (rounded, 120, 24).getPixelAt (96, 12), body = scheme->control;
+        const int difference = std::abs (onStroke.getRed() - body.getRed()) + std::abs (onStroke.getGreen() - body.getGreen())
+                             + std::abs (onStroke.getBlue() - body.getBlue());
+        EXPECT_GT (difference, 150) << scheme->name;
+    }
 }
 
 TEST (ComboLooks, TextInTheFontAtHeight14OverTheWholeWidthOnlyWithoutAnArrow)

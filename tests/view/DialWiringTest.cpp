@@ -166,11 +166,11 @@ TEST (DialWiringPhone, EveryDialSitsInItsPanel)
             EXPECT_TRUE (area.contains (control->getBounds())) << control->getBounds().toString() << " in " << area.toString();
         }
         EXPECT_FALSE (view.volDial.getBounds().intersects (view.outputMeter.getBounds()));
-        // The mode menu and its arrows head the mode panel, clear of the preset bar in the top bar.
+        // The mode menu and its arrows share the top bar with the preset bar, clear of it.
         for (juce::Component* control : { (juce::Component*) &view.modeCombo, (juce::Component*) &view.modePrevButton,
                                            (juce::Component*) &view.modeNextButton })
         {
-            EXPECT_TRUE (view.modeControlsArea.contains (control->getBounds())) << control->getBounds().toString();
+            EXPECT_TRUE (view.topBarArea.contains (control->getBounds())) << control->getBounds().toString();
             EXPECT_FALSE (control->getBounds().intersects (view.presetBar->getBounds()));
         }
         for (const auto& slot : view.currentModeDialSlots())

@@ -92,7 +92,8 @@ namespace
 TEST_F (ModeSelection, MenuListsTheModesUnderTheirCategories)
 {
     EXPECT_EQ (view.modeCombo.getNumItems(), 28);
-    const auto entries = BlendComponent::entriesFromCombo (view.modeCombo);
+    EXPECT_EQ (BlendComponent::entriesFromCombo (view.modeCombo).size(), 28u); // headings are no items
+    const auto entries = BlendComponent::modeMenuRows();
     ASSERT_EQ (entries.size(), 33u);
 
     juce::StringArray headings;
@@ -335,7 +336,7 @@ TEST_F (ModeSelection, DropdownListChoosesAMode)
     ASSERT_NE (view.dropdownPanel, nullptr);
     EXPECT_EQ (view.dropdownPanel->getNumRows(), 33);
 
-    const auto entries = BlendComponent::entriesFromCombo (view.modeCombo);
+    const auto entries = BlendComponent::modeMenuRows();
     int hail = -1, delay = -1;
     for (int row = 0; row < (int) entries.size(); ++row)
     {
