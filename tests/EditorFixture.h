@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "StateFixture.h"
-#include "editor/LayoutClass.h"
+#include "widgets/LayoutClass.h"
 #include "editor/PluginEditor.h"
 
 namespace editortest

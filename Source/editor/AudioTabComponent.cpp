@@ -1,6 +1,6 @@
 #include "editor/AudioTabComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "editor/AudioTabComponent.h"
-#include "editor/LayoutClass.h"
-#include "editor/SharedInterface.h"
-#include "editor/SkeuomorphicSkin.h"
+#include "widgets/LayoutClass.h"
+#include "widgets/SharedInterface.h"
+#include "widgets/SkeuomorphicSkin.h"
 #include "processor/PluginProcessor.h"
 #include "runs/AutoRunController.h"
 #include "runs/DemoController.h"

@@ -1,6 +1,6 @@
 #include "editor/WaveformDisplayComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 
 #include <cmath>
 

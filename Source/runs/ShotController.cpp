@@ -1,8 +1,8 @@
 #include "runs/ShotController.h"
 
-#include "editor/LayoutClass.h"
+#include "widgets/LayoutClass.h"
 #include "editor/PluginEditor.h"
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 #include "runs/RunFiles.h"
 
 namespace

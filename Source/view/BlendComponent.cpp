@@ -1,8 +1,8 @@
 #include "view/BlendComponent.h"
 
-#include "editor/HelpText.h"
-#include "editor/LayoutClass.h"
-#include "editor/SharedInterface.h"
+#include "widgets/HelpText.h"
+#include "widgets/LayoutClass.h"
+#include "widgets/SharedInterface.h"
 
 const KV::ColourScheme& activeSchemeOf (const KorvaneAudioProcessor& processor)
 {

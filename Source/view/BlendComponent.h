@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "editor/DropdownPanel.h"
-#include "editor/InlineDialog.h"
-#include "editor/PresetBarComponent.h"
-#include "editor/SettingsViewComponent.h"
-#include "editor/SkeuomorphicSkin.h"
-#include "editor/StepSequencerComponent.h"
-#include "editor/StepperControl.h"
+#include "widgets/DropdownPanel.h"
+#include "widgets/InlineDialog.h"
+#include "widgets/PresetBarComponent.h"
+#include "widgets/SettingsViewComponent.h"
+#include "widgets/SkeuomorphicSkin.h"
+#include "widgets/StepSequencerComponent.h"
+#include "widgets/StepperControl.h"
 #include "processor/DialSlots.h"
 #include "processor/PluginProcessor.h"
 #include "view/BlendLookAndFeels.h"

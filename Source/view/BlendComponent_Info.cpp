@@ -2,7 +2,7 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 
 namespace
 {

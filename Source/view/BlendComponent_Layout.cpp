@@ -5,8 +5,8 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/LayoutClass.h"
-#include "editor/SharedInterface.h"
+#include "widgets/LayoutClass.h"
+#include "widgets/SharedInterface.h"
 #include "view/DesignRect.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 #include "view/DesignRect.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterText.h"
 #include "view/DialProperties.h"

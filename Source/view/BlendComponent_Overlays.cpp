@@ -4,7 +4,7 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/OverlaySupport.h"
+#include "widgets/OverlaySupport.h"
 
 void BlendComponent::openDropdownPanel (juce::ComboBox& combo, std::vector<DropdownPanel::Entry> entries, bool showDots)
 {

@@ -3,7 +3,7 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/LayoutClass.h"
+#include "widgets/LayoutClass.h"
 #include "processor/ParameterLayout.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "view/BlendComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 #include "view/DesignRect.h"
 #include "view/DialProperties.h"
 

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/SharedInterface.h"
-#include "editor/SkeuomorphicSkin.h"
+#include "widgets/SharedInterface.h"
+#include "widgets/SkeuomorphicSkin.h"
 
 // The blend view's own look-and-feels: its dials, its two kinds of combo box and its two kinds of
 // icon button, in each of the four schemes. The view owns one of each (BlendComponent names them

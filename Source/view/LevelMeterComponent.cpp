@@ -1,6 +1,6 @@
 #include "view/LevelMeterComponent.h"
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "editor/OverlaySupport.h"
+#include "widgets/OverlaySupport.h"
 
 // An editor destroyed while overlays are open or their deletion is still queued: the suite runs
 // under AddressSanitizer, which sees any use of a deleted overlay, view or combo.

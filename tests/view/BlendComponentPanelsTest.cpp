@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
-#include "editor/HelpText.h"
-#include "editor/PanelTestTools.h"
+#include "widgets/HelpText.h"
+#include "widgets/PanelTestTools.h"
 
 namespace
 {

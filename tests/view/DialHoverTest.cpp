@@ -1,6 +1,6 @@
 #include "ViewWindow.h"
 
-#include "editor/HelpText.h"
+#include "widgets/HelpText.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // while the view still exists.
 
 #include "EditorFixture.h"
-#include "editor/OverlayProbes.h"
+#include "widgets/OverlayProbes.h"
 #include "processor/ParameterLayout.h"
 
 namespace

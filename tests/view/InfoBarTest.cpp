@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "editor/HelpText.h"
+#include "widgets/HelpText.h"
 
 namespace
 {

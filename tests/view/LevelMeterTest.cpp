@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/SharedInterface.h"
+#include "widgets/SharedInterface.h"
 #include "view/LevelMeterComponent.h"
 
 #include <limits>

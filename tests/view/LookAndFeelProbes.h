@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
-#include "editor/SkinProbes.h"
+#include "widgets/SkinProbes.h"
 #include "view/BlendLookAndFeels.h"
 #include "view/DialProperties.h"
 

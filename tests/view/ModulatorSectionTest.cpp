@@ -1,6 +1,6 @@
 #include "ModulatorTestTools.h"
 
-#include "editor/StepperControl.h"
+#include "widgets/StepperControl.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ModulatorTestTools.h"
 
-#include "editor/HelpText.h"
+#include "widgets/HelpText.h"
 
 namespace
 {

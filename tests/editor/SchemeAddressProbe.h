@@ -1,8 +1,0 @@
-#pragma once
-
-#include "editor/SharedInterface.h"
-
-#include <array>
-
-// The scheme constants' addresses as another translation unit sees them.
-std::array<const KV::ColourScheme*, 4> schemeAddressesFromAnotherUnit();

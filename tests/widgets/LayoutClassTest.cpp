@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "widgets/LayoutClass.h"
+
+namespace
+{
+    using View = KV::PreviewView;
+
+    struct EnvironmentCase
+    {
+        const char* layout;
+        const char* screen;
+        View view;
+        KV::ScreenProfile profile;
+    };
+
+    constexpr KV::ScreenProfile iPad { 1194, 834, 24, 0, 20, 0 };
+    constexpr KV::ScreenProfile phonePortrait { 402, 874, 62, 0, 34, 0 };
+    constexpr KV::ScreenProfile phoneLandscape { 874, 402, 0, 62, 21, 62 };
+
+    const EnvironmentCase environmentCases[] = {
+        { "", "", View::Desktop, {} },
+        { "desktop", "", View::Desktop, {} },
+        { "tablets", "", View::Desktop, {} },
+        { "Tablet", "", View::iPad, iPad },
+        { " Phone ", "", View::iPhonePortrait, phonePortrait },
+        { "phone", "", View::iPhonePortrait, phonePortrait },
+        { "phone", "nonsense", View::iPhonePortrait, phonePortrait },
+        { "phone", "932X430", View::iPhoneLandscape, { 932, 430, 0, 62, 21, 62 } },
+        { "phone", " 932 x 430 ", View::iPhoneLandscape, { 932, 430, 0, 62, 21, 62 } },
+        { "phone", "430x932", View::iPhonePortrait, { 430, 932, 62, 0, 34, 0 } },
+        // A square screen keeps the portrait view but takes the landscape insets.
+        { "phone", "800x800", View::iPhonePortrait, { 800, 800, 0, 62, 21, 62 } },
+        { "phone", "932x430:1,2,3,4", View::iPhoneLandscape, { 932, 430, 1, 2, 3, 4 } },
+        { "phone", "932x430:1,,3,4", View::iPhoneLandscape, { 932, 430, 1, 0, 3, 4 } },
+        { "phone", "932x430:", View::iPhoneLandscape, { 932, 430, 0, 62, 21, 62 } },
+        { "phone", "932x430:1,2,3,4,5", View::iPhoneLandscape, { 932, 430, 0, 62, 21, 62 } },
+        { "phone", "932x430:-5,2,3,4", View::iPhoneLandscape, { 932, 430, 0, 2, 3, 4 } },
+        { "phone", "-932x430", View::iPhonePortrait, phonePortrait },
+        { "phone", "1024", View::iPhonePortrait, phonePortrait },
+        { "", "1024x768:10,20,30,40", View::Desktop, { 1024, 768, 10, 20, 30, 40 } },
+        { "", "1024x768", View::Desktop, { 1024, 768, 0, 0, 0, 0 } },
+        { "tablet", "1024x768:10,20,30", View::iPad, { 1024, 768, 24, 0, 20, 0 } },
+        { "tablet", "0x768", View::iPad, iPad },
+        { "tablet", "0x768:1,2,3,4", View::iPad, iPad },
+        { "tablet", "1024", View::iPad, iPad },
+        { "", "99999999999x5", View::Desktop, { 2147483647, 5, 0, 0, 0, 0 } },
+    };
+
+    // Every test that moves the process-wide view puts the desktop back.
+    struct PreviewStateTest : ::testing::Test
+    {
+        ~PreviewStateTest() override { KV::setPreviewView (View::Desktop); }
+    };
+}
+
+TEST (LayoutEnvironment, ReadsLayoutAndScreenAsDocumented)
+{
+    for (const auto& c : environmentCases)
+    {
+        const auto state = KV::previewStateFromEnvironment (c.layout, c.screen);
+        const auto where = juce::String ("\"") + c.layout + "\" / \"" + c.screen + "\"";
+        EXPECT_EQ (state.view, c.view) << where;
+        EXPECT_EQ (state.profile, c.profile) << where << ": " << state.profile.width << " x " << state.profile.height
+                                             << " insets " << state.profile.insetTop << ", " << state.profile.insetLeft
+                                             << ", " << state.profile.insetBottom << ", " << state.profile.insetRight;
+    }
+}
+
+TEST_F (PreviewStateTest, ViewsSetTheirClassAndDefaultProfile)
+{
+    const std::tuple<View, int, KV::ScreenProfile> rows[] = {
+        { View::Desktop, KV::kDesktopLayout, {} },
+        { View::iPad, KV::kTabletLayout, iPad },
+        { View::iPhoneLandscape, KV::kPhoneLayout, phoneLandscape },
+        { View::iPhonePortrait, KV::kPhoneLayout, phonePortrait },
+        { static_cast<View> (9), KV::kDesktopLayout, {} },
+    };
+    for (const auto& [view, layoutClass, profile] : rows)
+    {
+        KV::setPreviewView (view);
+        EXPECT_EQ (KV::previewView(), view);
+        EXPECT_EQ (KV::layoutClass(), layoutClass) << (int) view;
+        EXPECT_EQ (KV::screenProfile(), profile) << (int) view;
+    }
+}
+
+TEST_F (PreviewStateTest, TheViewButtonCyclesThroughTheFourDevices)
+{
+    auto view = View::Desktop;
+    const char* names[] = { "iPad", "iPhone landscape", "iPhone portrait", "Desktop" };
+    for (const auto* name : names)
+    {
+        view = KV::nextPreviewView (view);
+        EXPECT_EQ (KV::previewViewName (view), name);
+    }
+    EXPECT_EQ (view, View::Desktop);
+    EXPECT_EQ (KV::nextPreviewView (static_cast<View> (9)), View::Desktop);
+    EXPECT_EQ (KV::previewViewName (static_cast<View> (9)), "Desktop");
+}
+
+TEST (ScreenProfile, SafeAreaLeavesOutTheInsets)
+{
+    EXPECT_EQ (phonePortrait.safeWidth(), 402);
+    EXPECT_EQ (phonePortrait.safeHeight(), 874 - 62 - 34);
+    EXPECT_EQ (iPad.safeHeight(), 790);
+    EXPECT_EQ (phoneLandscape.safeWidth(), 874 - 124);
+}
