@@ -17,7 +17,9 @@ namespace
     constexpr double stillScale = 4.0, clipScale = 2.0;
     constexpr int framesPerSecond = 30;
     constexpr double clipBeats = ShotController::clipBars * ShotController::beatsPerBar;
-    constexpr size_t frameBufferBytes = 1 << 20;
+    // Unbuffered: every row goes straight to the file, so a frame is whole there once it is emitted,
+    // without the forced write to disk a flush costs (half a frame's time).
+    constexpr size_t frameBufferBytes = 0;
     constexpr int bytesPerPixel = 4;
 
     int evenBelow (int size)
@@ -129,14 +131,16 @@ void ShotController::renderClipFrame()
 
 // Rows from the top, only each row's pixels (not the image's row stride); an ARGB pixel lies in
 // memory as blue, green, red, alpha on this little-endian platform, which is the file's order.
-// Each frame reaches the file whole before the next, so a failed write is noticed at its frame.
+// Every row's write is checked, so a failed write is noticed at its frame; the file is flushed to
+// disk once, when it closes.
 bool ShotController::emitClipFrame()
 {
     const juce::Image::BitmapData pixels (frameImage, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < frameHeight; ++y)
-        frameStream->write (pixels.getLinePointer (y), (size_t) frameWidth * bytesPerPixel);
+    bool written = true;
+    for (int y = 0; y < frameHeight && written; ++y)
+        written = frameStream->write (pixels.getLinePointer (y), (size_t) frameWidth * bytesPerPixel);
     ++framesWritten;
-    return RunFiles::flushedWhole (*frameStream);
+    return written && frameStream->getStatus().wasOk();
 }
 
 //==============================================================================

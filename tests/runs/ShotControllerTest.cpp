@@ -3,6 +3,9 @@
 
 #include "runs/ShotController.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using runtest::RunWindow;
 using runtest::ScopedEnvironment;
 using Mode = KorvaneAudioProcessor::PlayMode;
@@ -53,6 +56,26 @@ namespace
             view.paintEntireComponent (g, true);
             return image;
         }
+    };
+
+    // Files of this process stop growing at `bytes`, as on a full disk: a write beyond fails instead
+    // of raising the signal the limit would send.
+    struct ScopedFileSizeLimit
+    {
+        explicit ScopedFileSizeLimit (rlim_t bytes)
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            getrlimit (RLIMIT_FSIZE, &previous);
+            const rlimit limit { bytes, previous.rlim_max };
+            setrlimit (RLIMIT_FSIZE, &limit);
+        }
+        ~ScopedFileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
     };
 
     const std::vector<double> kDefaultCaptureBars { 2, 5, 6, 9, 12, 15, 18, 21, 22, 25, 28, 31, 32, 33 };
@@ -371,6 +394,23 @@ TEST (ScreenshotClip, StoppingDuringTheClipLeavesNoOutputFiles)
     EXPECT_EQ (window.processor.clipCapture.load(), nullptr);
     EXPECT_EQ (window.processor.themeIndex.load(), 0);
     EXPECT_EQ (window.infoLine(), "Screenshots cancelled");
+}
+
+TEST (ScreenshotClip, AFrameThatCannotBeWrittenEndsTheRunWithAnErrorAndLeavesNoFile)
+{
+    ShotWindow window ("clips");
+    window.start();
+    {
+        const ScopedFileSizeLimit fullDisk { (rlim_t) (runoutputs::kFrameBytes * 5 / 2) };
+        window.shots.tick (16.0);
+        window.shots.tick (16.0 + 2.0 / 15.0 + 1.0e-9);
+    }
+    EXPECT_FALSE (window.shots.running);
+    EXPECT_EQ (window.shots.runError, "Screenshots: could not write " + window.frameFile().getFullPathName());
+    EXPECT_EQ (window.infoLine(), window.shots.runError);
+    EXPECT_FALSE (window.frameFile().exists()) << "half a clip is never left behind";
+    EXPECT_FALSE (window.clipAudio().exists());
+    EXPECT_EQ (window.processor.clipCapture.load(), nullptr);
 }
 
 TEST (ScreenshotClip, ClosingTheWindowDuringTheClipTakesTheCaptureBackAndLeavesNoFile)
