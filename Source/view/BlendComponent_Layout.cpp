@@ -155,14 +155,9 @@ int BlendComponent::modeComboWidth()
 {
     static const int width = []
     {
-        float widest = 0.0f;
+        int w = 0;
         for (const auto& entry : kBlendModeRegistry)
-        {
-            juce::GlyphArrangement glyphs;
-            glyphs.addLineOfText (KV::uiFont (14.0f), entry.name, 0.0f, 0.0f);
-            widest = std::max (widest, glyphs.getBoundingBox (0, -1, true).getWidth());
-        }
-        const int w = (int) std::ceil (widest);
+            w = std::max (w, KV::textWidth (KV::uiFont (14.0f), entry.name));
         return w < 80 ? 120 : w < 160 ? w + 40 : 200;
     }();
     return width;

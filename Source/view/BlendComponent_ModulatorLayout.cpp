@@ -18,20 +18,13 @@ namespace
     // A caption as wide as its text in its own look-and-feel's label font, rounded up.
     int captionWidth (juce::Label& caption)
     {
-        juce::GlyphArrangement line;
-        line.addLineOfText (caption.getLookAndFeel().getLabelFont (caption), caption.getText(), 0.0f, 0.0f);
-        return (int) std::ceil (line.getBoundingBox (0, -1, true).getWidth());
+        return KV::textWidth (caption.getLookAndFeel().getLabelFont (caption), caption.getText());
     }
 }
 
 int BlendComponent::modPanelTitleWidth()
 {
-    static const int width = []
-    {
-        juce::GlyphArrangement line;
-        line.addLineOfText (panelTitleFont(), D::modulator.title, 0.0f, 0.0f);
-        return (int) std::ceil (line.getBoundingBox (0, -1, true).getWidth());
-    }();
+    static const int width = KV::textWidth (panelTitleFont(), D::modulator.title);
     return width;
 }
 

@@ -78,9 +78,7 @@ namespace
     // A caption's width in the footer: its text in the interface font, plus a little air.
     int phoneCaptionWidth (const juce::String& text)
     {
-        juce::GlyphArrangement line;
-        line.addLineOfText (KV::uiFont (14.0f), text, 0.0f, 0.0f);
-        return (int) std::ceil (line.getBoundingBox (0, -1, true).getWidth()) + 4;
+        return KV::textWidth (KV::uiFont (14.0f), text) + 4;
     }
 
     // A knob dial 20 below its row's top with its caption under it, as wide as the dials' pitch; the

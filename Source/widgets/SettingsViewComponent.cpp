@@ -30,13 +30,6 @@ namespace
         return 1;
     }
 
-    float textWidth (const juce::String& text)
-    {
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (KV::uiFont (14.0f), text, 0.0f, 0.0f);
-        return glyphs.getBoundingBox (0, -1, true).getWidth();
-    }
-
     bool isDesktopClass() { return KV::layoutClass() == KV::kDesktopLayout; }
 }
 
@@ -215,13 +208,13 @@ int SettingsViewComponent::settingsBoxContentHeight() const
 
 int SettingsViewComponent::labelColumnWidth() const
 {
-    float widest = 0.0f;
+    const auto font = KV::uiFont (14.0f);
     if (isDesktopClass())
-        widest = textWidth ("Get the desktop version:");
-    else
-        for (auto* text : { "Smoothing:", "Theme:", "Tempo:", "Input:", "Build:" })
-            widest = juce::jmax (widest, textWidth (text));
-    return (int) std::ceil (widest);
+        return KV::textWidth (font, "Get the desktop version:");
+    int widest = 0;
+    for (auto* text : { "Smoothing:", "Theme:", "Tempo:", "Input:", "Build:" })
+        widest = juce::jmax (widest, KV::textWidth (font, text));
+    return widest;
 }
 
 void SettingsViewComponent::layoutRow (juce::Label& label, juce::Component& control, int y, int controlWidth, int labelColumn)

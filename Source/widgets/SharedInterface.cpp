@@ -50,6 +50,13 @@ namespace KV
         return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, styleFlags);
     }
 
+    int textWidth (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement line;
+        line.addLineOfText (font, text, 0.0f, 0.0f);
+        return (int) std::ceil (line.getBoundingBox (0, -1, true).getWidth());
+    }
+
     void PanelComboBox::showPopup()
     {
         if (! onShowPopup)

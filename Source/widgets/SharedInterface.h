@@ -59,6 +59,10 @@ namespace KV
     // The one font factory of the interface: the default sans-serif typeface at a height and style.
     juce::Font uiFont (float height, int styleFlags = juce::Font::plain);
 
+    // The width of a text set on one line in a font, to the pixel above: the inked width the layouts
+    // make room for, measured rather than assumed, since metrics differ between font versions.
+    int textWidth (const juce::Font& font, const juce::String& text);
+
     // A combo box whose popup an owner replaces with its own in-window list.
     class PanelComboBox : public juce::ComboBox
     {
