@@ -44,6 +44,8 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
       demoController (*this),
       autoRunController (*this)
 {
+    if (processorRef.windowResources == nullptr)
+        processorRef.windowResources = std::make_shared<juce::SharedResourcePointer<KV::SkeuomorphicSkin>>();
     setLookAndFeel (&mainLookAndFeel);
     chromeLookAndFeel.scheme = &KV::kDark;
     applySchemeColours (chromeLookAndFeel, KV::kDark);

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/BlendParams.h"
 #include "engine/BlendProcessor.h"
@@ -130,6 +131,10 @@ public:
     // Told after host state or a preset was applied; always called on the message thread.
     std::function<void()> onStateApplied;
     bool lastSectionUser = false;
+    // What the window keeps between its openings (its decoded and scaled art), held here so that
+    // reopening the window draws at once instead of decoding it again. Message thread only; the
+    // processor never looks inside.
+    std::shared_ptr<void> windowResources;
     // Built before the parameters: it only reads the preset files.
     PresetManager presetManager { *this };
     juce::AudioProcessorValueTreeState apvts;

@@ -91,6 +91,7 @@ juce::String BlendComponent::withHelp (const juce::String& text, const juce::Str
 //==============================================================================
 void BlendComponent::applyColourScheme()
 {
+    sharedSkin->prepareArt (activeScheme().style);
     colourLookAndFeels();
     // The target menu wears the steel style's rounded menu.
     modSelectCombo.setLookAndFeel (activeScheme().style == KV::Skin::Metallic ? static_cast<juce::LookAndFeel*> (&roundedComboLookAndFeel)

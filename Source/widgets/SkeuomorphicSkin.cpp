@@ -6,6 +6,7 @@
 #include "MetallicData.h"
 
 #include <algorithm>
+#include <future>
 
 namespace KV
 {
@@ -101,6 +102,32 @@ namespace KV
         // Which dimension decides when halving stops.
         enum class Guide { width, height, both };
 
+        // Half the size, each pixel the mean of the four it covers (the channels are premultiplied,
+        // so a plain mean is right): far quicker than the general resampler on the large art.
+        juce::Image halved (const juce::Image& source)
+        {
+            const int width = std::max (1, source.getWidth() / 2), height = std::max (1, source.getHeight() / 2);
+            juce::Image result (source.getFormat(), width, height, false);
+            const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+            const int channels = in.pixelStride;
+            for (int y = 0; y < height; ++y)
+            {
+                const auto* upper = in.getLinePointer (std::min (2 * y, in.height - 1));
+                const auto* lower = in.getLinePointer (std::min (2 * y + 1, in.height - 1));
+                auto* target = out.getLinePointer (y);
+                for (int x = 0; x < width; ++x)
+                {
+                    const int left = std::min (2 * x, in.width - 1) * channels;
+                    const int right = std::min (2 * x + 1, in.width - 1) * channels;
+                    for (int c = 0; c < channels; ++c)
+                        target[x * out.pixelStride + c] = (juce::uint8) ((upper[left + c] + upper[right + c]
+                                                                          + lower[left + c] + lower[right + c] + 2) / 4);
+                }
+            }
+            return result;
+        }
+
         // Halves the image while it is at least twice the target in the guiding dimension, then
         // rescales it once to the target: big art shrinks cleanly in a few cheap steps.
         juce::Image scaledTo (const juce::Image& source, int width, int height, Guide guide)
@@ -112,8 +139,15 @@ namespace KV
                 return guide == Guide::width ? wide : guide == Guide::height ? tall : (wide && tall);
             };
             while (twiceTheTarget())
-                image = image.rescaled (std::max (1, image.getWidth() / 2), std::max (1, image.getHeight() / 2), highQuality);
+                image = halved (image);
             return image.rescaled (width, height, highQuality);
+        }
+
+        // The image at a height, its width following its aspect (at least 3 pixels, so it can be sliced).
+        juce::Image scaledToHeight (const juce::Image& source, int height)
+        {
+            const auto width = std::max (3, juce::roundToInt ((double) source.getWidth() * height / source.getHeight()));
+            return scaledTo (source, width, height, Guide::height);
         }
 
         // The share of black laid over an enabled image: more while held down, less while hovered.
@@ -132,6 +166,19 @@ namespace KV
             {
                 g.setColour (juce::Colours::black.withAlpha (shade));
                 g.drawImage (image, area, juce::RectanglePlacement::stretchToFit, true);
+            }
+        }
+
+        // A pixel's alpha read straight from the bitmap: converting every pixel to a colour made
+        // cropping the large dial art a good part of the window's opening time.
+        juce::uint8 alphaAt (const juce::Image::BitmapData& pixels, int x, int y)
+        {
+            const auto* pixel = pixels.getPixelPointer (x, y);
+            switch (pixels.pixelFormat)
+            {
+                case juce::Image::ARGB:          return reinterpret_cast<const juce::PixelARGB*> (pixel)->getAlpha();
+                case juce::Image::SingleChannel: return *pixel;
+                default:                         return 255;
             }
         }
 
@@ -261,6 +308,32 @@ namespace KV
             return none;
         }
         return decodedOnce (metallicImages[(size_t) index], metallicSources()[(size_t) index], Decoding::croppedToBody);
+    }
+
+    // Every accessor decodes into an image of its own, so they may run side by side; the skin is
+    // not touched otherwise until all have finished.
+    void SkeuomorphicSkin::prepareArt (Skin style)
+    {
+        std::vector<std::function<void()>> decodes;
+        if (style == Skin::Hardware)
+        {
+            decodes = { [this] { faceplateFor (Skin::Hardware); }, [this] { knobArt(); }, [this] { compactKnobArt(); },
+                        [this] { creamKnobArt(); }, [this] { stepRailArt(); }, [this] { stepThumbArt(); },
+                        [this] { buttonKeyArt(); }, [this] { arrowArt (false); }, [this] { arrowArt (true); },
+                        [this] { logoArt(); } };
+        }
+        else if (style == Skin::Metallic)
+        {
+            decodes = { [this] { faceplateFor (Skin::Metallic); }, [this] { metallicPlate (false); },
+                        [this] { metallicPlate (true); }, [this] { stepRailArt(); } };
+            for (int index = 0; index < (int) metallicImages.size(); ++index)
+                decodes.push_back ([this, index] { metallicArt (index); });
+        }
+        std::vector<std::future<void>> running;
+        for (auto& decode : decodes)
+            running.push_back (std::async (std::launch::async, decode));
+        for (auto& decode : running)
+            decode.get();
     }
 
     const juce::Image& SkeuomorphicSkin::metallicPlate (bool pressed)
@@ -507,7 +580,8 @@ namespace KV
         const bool pressed = (forcePressed || down) && enabled && metallic;
 
         auto image = metallic ? cache.plate.get ({ pressed, pixelWidth, pixelHeight }, [&]
-                                { return renderSlicedPlate (metallicPlate (pressed), kPlateCapShare, pixelWidth, pixelHeight); })
+                                { return renderSlicedPlate (plateFaceAt (pressed ? PlateArt::pressedPlate : PlateArt::plate, pixelHeight),
+                                                            kPlateCapShare, pixelWidth, pixelHeight); })
                               : cache.key.get ({ pixelWidth, pixelHeight }, [&] { return renderButtonKey (pixelWidth, pixelHeight); });
 
         if (tint.getAlpha() != 0)
@@ -532,12 +606,21 @@ namespace KV
 
     juce::Image SkeuomorphicSkin::renderButtonKey (int width, int height)
     {
-        const auto& art = buttonKeyArt();
-        if (! art.isValid())
+        if (! buttonKeyArt().isValid())
             return juce::Image (juce::Image::ARGB, width, height, true);
-        // The key's face without the art's margins of shadow and air.
-        return renderSlicedPlate (art.getClippedImage ({ 120, 70, art.getWidth() - 240, art.getHeight() - 140 }),
-                                  kKeyCapShare, width, height);
+        return renderSlicedPlate (plateFaceAt (PlateArt::key, height), kKeyCapShare, width, height);
+    }
+
+    juce::Image SkeuomorphicSkin::plateFaceAt (PlateArt art, int height)
+    {
+        return cache.plateFace.get ({ (int) art, height }, [&]
+        {
+            if (art != PlateArt::key)
+                return scaledToHeight (metallicPlate (art == PlateArt::pressedPlate), height);
+            // The key's face without the art's margins of shadow and air.
+            const auto& key = buttonKeyArt();
+            return scaledToHeight (key.getClippedImage ({ 120, 70, key.getWidth() - 240, key.getHeight() - 140 }), height);
+        });
     }
 
     //==============================================================================
@@ -547,8 +630,9 @@ namespace KV
         if (! source.isValid())
             return result;
 
-        const auto scaledWidth = std::max (3, juce::roundToInt ((double) source.getWidth() * height / source.getHeight()));
-        const auto scaled = scaledTo (source, scaledWidth, height, Guide::height);
+        // A source already at the height (as the skin passes it) is used as it is.
+        const auto scaled = scaledToHeight (source, height);
+        const auto scaledWidth = scaled.getWidth();
 
         auto sourceCap = juce::roundToInt ((float) height * capShare);
         sourceCap = sourceCap <= 0 ? 1 : std::min (sourceCap, (scaledWidth - 1) / 2);
@@ -605,7 +689,7 @@ namespace KV
             {
                 for (int x = 0; x < pixels.width; ++x)
                 {
-                    if (pixels.getPixelColour (x, y).getAlpha() < bodyAlpha)
+                    if (alphaAt (pixels, x, y) < bodyAlpha)
                         continue;
                     left = std::min (left, x);
                     right = std::max (right, x);

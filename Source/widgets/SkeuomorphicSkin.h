@@ -55,6 +55,7 @@ namespace KV
             CappedImageCache<std::pair<int, juce::uint32>> logo { 4 };          // pixel width, tint
             CappedImageCache<int> stepThumb { 12 };
             CappedImageCache<std::pair<int, int>> key { 48 };
+            CappedImageCache<std::pair<int, int>> plateFace { 12 };            // PlateArt, pixel height
             CappedImageCache<std::tuple<int, bool, int, int, juce::uint32>> tintedKey { 48 }; // style, pressed, w, h, tint
         };
 
@@ -78,6 +79,9 @@ namespace KV
         const juce::Image& arrowArt (bool right);
         const juce::Image& metallicArt (int index); // 0..2 gold dials, 3..5 copper dials, 6..8 step thumbs
         const juce::Image& metallicPlate (bool pressed);
+        // Decodes the art of a style that is still missing, side by side: a skinned view shows
+        // nearly all of it at once, and decoding it image after image made the first opening slow.
+        void prepareArt (Skin style);
 
         // Drawing, in logical units; each image is made at the pixel size it lands at.
         void drawFaceplate (juce::Graphics& g, juce::Rectangle<float> area, const ColourScheme& scheme);
@@ -117,6 +121,9 @@ namespace KV
         juce::Image renderFaceplate (Faceplate& plate, const ColourScheme& scheme, int pixelWidth, int pixelHeight,
                                      juce::Rectangle<float> area);
         juce::Image renderButtonKey (int width, int height);
+        // The art of keys and plates at a pixel height, scaled once for all the widths cut from it.
+        enum class PlateArt { key, plate, pressedPlate };
+        juce::Image plateFaceAt (PlateArt art, int height);
         const juce::Image& logoArt();
         void drawSquareKnob (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& art,
                              CappedImageCache<int>& squareCache);

@@ -98,3 +98,24 @@ TEST (OverlayLifetime, EditorDestroyedWithAPostedPresetMessagePending)
     setup.editor.reset();
     editortest::pumpMessages();
 }
+
+// Closing and reopening the window must not decode and scale the art again: the processor keeps
+// the shared skin while it lives, and lets it go with itself.
+TEST (WindowResources, TheArtOutlivesTheWindowAsLongAsTheProcessor)
+{
+    auto fixture = std::make_unique<editortest::ProcessorUnderTest>();
+    fixture->processor.themeIndex.store (KV::kNumThemes - 1);
+    ASSERT_EQ (&KV::schemeForThemeIndex (KV::kNumThemes - 1), &KV::kMetallic);
+    {
+        KorvanePluginEditor editor { fixture->processor };
+        editor.createComponentSnapshot (editor.getLocalBounds());
+    }
+    {
+        juce::SharedResourcePointer<KV::SkeuomorphicSkin> skin;
+        EXPECT_EQ (skin.getReferenceCount(), 2) << "the processor holds the skin the window used";
+        EXPECT_GT (skin->getCaches().metallic.size(), 0u) << "the dials' scaled art is kept";
+    }
+    fixture.reset();
+    juce::SharedResourcePointer<KV::SkeuomorphicSkin> fresh;
+    EXPECT_EQ (fresh->getCaches().metallic.size(), 0u) << "the processor let its skin go";
+}

@@ -84,7 +84,9 @@ TEST (DesktopLayout, PanelsSitOnTheDesignCanvasInEveryStyle)
         }
         for (const auto& slot : view.currentModeDialSlots())
             if (slot.dial != nullptr)
+            {
                 EXPECT_EQ ((double) slot.dial->dial->getProperties()[KVDialProps::paintPad], 6.0);
+            }
         EXPECT_EQ (view.smoothingLabel.getText(), "Smoothing");
     }
 }

@@ -257,7 +257,9 @@ TEST (PhoneFooter, TheDialsShareWhatTheCaptionsLeave)
         EXPECT_EQ (view.syncButton.getBounds(), R (x, top + (c.dial - 24) / 2, 56, 24));
         EXPECT_EQ (view.divCombo.getRight(), x + timing + 88);
         if (c.dial == c.avail / 2)
+        {
             EXPECT_EQ (view.depthLabel.getX() - view.divCombo.getRight(), 8);
+        }
     }
 }
 

@@ -113,7 +113,9 @@ TEST_F (Randomise, TheRandomButtonKeepsEveryValueInRangeAtEverySpice)
             for (const auto& [target, id] : kGlobalTargets)
             {
                 if (spice <= 50.0f && ! isOn (ParamIDs::seqEnabledFor[target]))
+                {
                     EXPECT_EQ (valueOf (id), globalsBefore.at (id)) << id;
+                }
             }
             if (spice == 0.0f)
             {

@@ -127,6 +127,17 @@ TEST (CropToBody, AnImageWithoutABodyStaysWhole)
     EXPECT_FALSE (SkeuomorphicSkin::cropToBody ({}).isValid());
 }
 
+TEST (CropToBody, ReadsTheAlphaOfEveryPixelFormat)
+{
+    juce::Image mask (juce::Image::SingleChannel, 30, 20, true);
+    mask.setPixelAt (4, 6, juce::Colours::white.withAlpha ((juce::uint8) 9));
+    mask.setPixelAt (8, 9, juce::Colours::white);
+    EXPECT_EQ (SkeuomorphicSkin::cropToBody (mask).getBounds(), juce::Rectangle<int> (0, 0, 5, 4));
+
+    juce::Image opaque (juce::Image::RGB, 30, 20, true);
+    EXPECT_EQ (SkeuomorphicSkin::cropToBody (opaque).getBounds(), opaque.getBounds()) << "every pixel of an image without alpha is body";
+}
+
 TEST (CappedImageCache, EmptiesWholeAtItsCapAndMakesEachKeyOnceBetween)
 {
     KV::CappedImageCache<int> cache (3);
@@ -151,6 +162,20 @@ struct Skin : ::testing::Test
 {
     SkeuomorphicSkin skin;
 };
+
+// The images are decoded on threads of their own; the sanitizer builds watch them.
+TEST_F (Skin, PreparingAStyleDecodesItsArtAtOnce)
+{
+    skin.prepareArt (KV::Skin::Metallic);
+    for (int index = 0; index < 9; ++index)
+        EXPECT_TRUE (skin.metallicArt (index).isValid()) << index;
+    EXPECT_TRUE (skin.faceplateFor (KV::Skin::Metallic).source.isValid());
+    EXPECT_FALSE (skin.faceplateFor (KV::Skin::Metallic).source.getBounds().isEmpty());
+
+    skin.prepareArt (KV::Skin::Hardware);
+    EXPECT_TRUE (skin.creamKnobArt().isValid());
+    EXPECT_TRUE (skin.buttonKeyArt().isValid());
+}
 
 TEST_F (Skin, TheThirteenthKnobSizeEmptiesTheKnobCache)
 {
