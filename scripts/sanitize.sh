@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   address) option=BRIMVALE_SANITIZE_ADDRESS; folder=build-asan ;;
-  thread)  option=BRIMVALE_SANITIZE_THREAD;  folder=build-tsan ;;
+  thread)  option=BRIMVALE_SANITIZE_THREAD;  folder=build-tsan
+           export TSAN_OPTIONS="suppressions=$PWD/scripts/thread-sanitizer.supp${TSAN_OPTIONS:+ $TSAN_OPTIONS}" ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 jobs="${JOBS:-3}"

@@ -56,6 +56,10 @@ namespace e2e
             environment.set ("PULSE_SERVER", "unix:" + runtime.getChildFile ("pulse/native").getFullPathName());
             environment.set ("DISPLAY", display);
             environment.set ("LANG", "C.UTF-8");
+            // A sanitizer build's options (its suppressions) reach the programs the session starts.
+            for (auto* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+                if (const auto value = juce::SystemStats::getEnvironmentVariable (name, {}); value.isNotEmpty())
+                    environment.set (name, value);
         }
 
         ~PrivateSession() { root.deleteRecursively(); }
