@@ -1,0 +1,155 @@
+// The plug-in's own window inside a host: opened, resized to its limits and closed again, several
+// times, while the host's audio thread keeps processing.
+
+#include "HostedPlugin.h"
+#include "SpawnedProcess.h"
+#include "XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+
+    void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // Blocks of noise through the plug-in at about real-time pace, as a host's audio thread would.
+    class HostAudioThread
+    {
+    public:
+        explicit HostAudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+        ~HostAudioThread()
+        {
+            stop = true;
+            thread.join();
+        }
+
+        std::atomic<int> blocks { 0 };
+
+    private:
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (2, kBlock);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+            while (! stop)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < kBlock; ++i)
+                        buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                plugin.processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        }
+
+        juce::AudioPluginInstance& plugin;
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    // The share of pixels whose colour differs by more than a little in any channel.
+    double differingShare (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (std::abs (p.getRed() - q.getRed()) > 24 || std::abs (p.getGreen() - q.getGreen()) > 24
+                    || std::abs (p.getBlue() - q.getBlue()) > 24)
+                    ++differing;
+            }
+        return (double) differing / (double) (a.getWidth() * a.getHeight());
+    }
+
+    int distinctColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < image.getHeight(); y += 4)
+            for (int x = 0; x < image.getWidth(); x += 4)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+        return (int) colours.size();
+    }
+}
+
+TEST (HostedWindow, OpensResizesAndClosesRepeatedlyWhileAudioRuns)
+{
+    auto& xvfb = XvfbDisplay::shared();
+    ASSERT_TRUE (xvfb.isRunning()) << "Xvfb could not be started (scripts/setup.sh installs it)";
+    auto loaded = hosted::load (kRate, kBlock);
+    ASSERT_NE (loaded.plugin, nullptr) << loaded.error;
+    auto& plugin = *loaded.plugin;
+    ASSERT_TRUE (hosted::prepareStereo (plugin, kRate, kBlock));
+    ASSERT_TRUE (plugin.hasEditor());
+
+    {
+        HostAudioThread audio (plugin);
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->setTopLeftPosition (20, 20);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (400);
+            EXPECT_EQ (editor->getWidth(), 720);
+            EXPECT_EQ (editor->getHeight(), 572);
+
+            // A host resizes it to its limits and back; the window follows and keeps drawing.
+            for (auto size : { juce::Point<int> (1800, 1430), juce::Point<int> (576, 457), juce::Point<int> (720, 572) })
+            {
+                editor->setSize (size.x, size.y);
+                pumpMessages (300);
+                EXPECT_EQ (editor->getBounds().getWidth(), size.x);
+                auto* peer = editor->getPeer();
+                ASSERT_NE (peer, nullptr);
+                const auto shown = xvfb.grab (peer->getNativeHandle(), editor->getWidth(), editor->getHeight());
+                ASSERT_TRUE (shown.isValid());
+                EXPECT_GT (distinctColours (shown), 8) << "the plug-in's window is blank at " << size.x << " x " << size.y;
+            }
+        }
+
+        // Closed while its mode list is open: a user's click opens the list in the window, and the
+        // host then deletes the window under it.
+        if (SpawnedProcess::findProgram ("xdotool").isEmpty())
+            GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it): the window was not closed under an open list";
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->setTopLeftPosition (20, 20);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (400);
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+            const auto closed = xvfb.grab (peer->getNativeHandle(), editor->getWidth(), editor->getHeight());
+
+            auto environment = SpawnedProcess::currentEnvironment();
+            environment.set ("DISPLAY", xvfb.name());
+            constexpr int modeMenuX = 130, modeMenuY = 37; // within the mode menu at 720 x 572
+            const auto click = SpawnedProcess::run ({ "xdotool", "mousemove", "--window", window, juce::String (modeMenuX),
+                                                      juce::String (modeMenuY), "click", "1" },
+                                                    environment, juce::File::getSpecialLocation (juce::File::tempDirectory));
+            ASSERT_TRUE (click && click->exitCode == 0) << "xdotool could not click the mode menu";
+            pumpMessages (400);
+            const auto open = xvfb.grab (peer->getNativeHandle(), editor->getWidth(), editor->getHeight());
+            EXPECT_GT (differingShare (closed, open), 0.05) << "the mode list did not open in the window";
+            editor.reset();
+            pumpMessages (200);
+        }
+        pumpMessages (100);
+        EXPECT_GT (audio.blocks.load(), 50) << "the audio thread kept running";
+    }
+    plugin.releaseResources();
+}
