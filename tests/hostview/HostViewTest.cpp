@@ -447,7 +447,7 @@ TEST_F (LoadedPlugin, HostBypassKeepsTheTrackInTimeAndTheTailFollowsTheMode)
     hostedNamed ("Spectral - Resolution").setValueNotifyingHost (7.0f / 12.0f);
     run (0);
     run (1);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    hosted::dispatchUntil ([&] { return plugin->getLatencySamples() == 128; });
     ASSERT_EQ (plugin->getLatencySamples(), 128);
 
     auto& bypass = hostedNamed ("Bypass");

@@ -81,6 +81,17 @@ namespace hosted
         return range;
     }
 
+    // Dispatches messages until the host has heard what it waits for, or the time is up (a slow
+    // build, such as a sanitizer's, takes longer to pass a change between the two message threads).
+    template <typename Heard>
+    bool dispatchUntil (Heard&& heard, int milliseconds = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (! heard() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return heard();
+    }
+
     inline juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
         for (auto* p : plugin.getParameters())

@@ -198,6 +198,6 @@ TEST_F (HostedProcessing, ChangingModeOrResolutionNeitherAllocatesNorLocksNorPos
     }
 
     // The host still hears of the last change, from the message thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    hosted::dispatchUntil ([&] { return plugin->getLatencySamples() >= 128; });
     EXPECT_GE (plugin->getLatencySamples(), 128);
 }
