@@ -19,4 +19,9 @@ export CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -D"$option"=ON
 cmake --build "$folder" -j "$jobs"
 cd "$folder"
-ctest --output-on-failure -j "$jobs" --timeout 3600
+# The end-to-end runs play through a real-time sound server: under a sanitizer's slowdown they run
+# alone, after the rest, so the audio keeps its pace.
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 3600 -E EndToEnd || status=$?
+ctest --output-on-failure --timeout 3600 -R EndToEnd || status=$?
+exit "$status"
