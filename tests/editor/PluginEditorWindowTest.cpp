@@ -1,9 +1,13 @@
 #include "EditorFixture.h"
+#include "WindowPixels.h"
 #include "XvfbDisplay.h"
 
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+using windowpixels::differingShare;
+using windowpixels::distinctColours;
 
 namespace
 {
@@ -46,30 +50,6 @@ namespace
         std::atomic<bool> stop { false };
         std::thread thread;
     };
-
-    // The share of pixels whose colour differs by more than a little in any channel.
-    double differingShare (const juce::Image& a, const juce::Image& b)
-    {
-        int differing = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                if (std::abs (p.getRed() - q.getRed()) > 24 || std::abs (p.getGreen() - q.getGreen()) > 24
-                    || std::abs (p.getBlue() - q.getBlue()) > 24)
-                    ++differing;
-            }
-        return (double) differing / (double) (a.getWidth() * a.getHeight());
-    }
-
-    int distinctColours (const juce::Image& image)
-    {
-        std::set<juce::uint32> colours;
-        for (int y = 0; y < image.getHeight(); y += 4)
-            for (int x = 0; x < image.getWidth(); x += 4)
-                colours.insert (image.getPixelAt (x, y).getARGB());
-        return (int) colours.size();
-    }
 
     void expectWindowShowsTheView (const XvfbDisplay& xvfb, juce::AudioProcessorEditor& editor)
     {

@@ -3,13 +3,16 @@
 
 #include "HostedPlugin.h"
 #include "SpawnedProcess.h"
+#include "WindowPixels.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <thread>
+
+using windowpixels::differingShare;
+using windowpixels::distinctColours;
 
 namespace
 {
@@ -56,29 +59,19 @@ namespace
         std::thread thread;
     };
 
-    // The share of pixels whose colour differs by more than a little in any channel.
-    double differingShare (const juce::Image& a, const juce::Image& b)
+    // The plug-in's window on the screen, as a host shows it; null when the plug-in gives none.
+    std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
     {
-        int differing = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                if (std::abs (p.getRed() - q.getRed()) > 24 || std::abs (p.getGreen() - q.getGreen()) > 24
-                    || std::abs (p.getBlue() - q.getBlue()) > 24)
-                    ++differing;
-            }
-        return (double) differing / (double) (a.getWidth() * a.getHeight());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return editor;
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (400);
+        return editor;
     }
 
-    int distinctColours (const juce::Image& image)
-    {
-        std::set<juce::uint32> colours;
-        for (int y = 0; y < image.getHeight(); y += 4)
-            for (int x = 0; x < image.getWidth(); x += 4)
-                colours.insert (image.getPixelAt (x, y).getARGB());
-        return (int) colours.size();
-    }
 }
 
 TEST (HostedWindow, OpensResizesAndClosesRepeatedlyWhileAudioRuns)
@@ -96,12 +89,8 @@ TEST (HostedWindow, OpensResizesAndClosesRepeatedlyWhileAudioRuns)
         for (int round = 0; round < 3; ++round)
         {
             SCOPED_TRACE ("round " + std::to_string (round));
-            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            auto editor = openWindow (plugin);
             ASSERT_NE (editor, nullptr);
-            editor->setTopLeftPosition (20, 20);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            pumpMessages (400);
             EXPECT_EQ (editor->getWidth(), 720);
             EXPECT_EQ (editor->getHeight(), 572);
 
@@ -124,12 +113,8 @@ TEST (HostedWindow, OpensResizesAndClosesRepeatedlyWhileAudioRuns)
         if (SpawnedProcess::findProgram ("xdotool").isEmpty())
             GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it): the window was not closed under an open list";
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            auto editor = openWindow (plugin);
             ASSERT_NE (editor, nullptr);
-            editor->setTopLeftPosition (20, 20);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            pumpMessages (400);
             auto* peer = editor->getPeer();
             ASSERT_NE (peer, nullptr);
             const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
