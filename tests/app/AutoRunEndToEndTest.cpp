@@ -171,6 +171,11 @@ TEST_F (AutoRunEndToEnd, ScreenshotsRunUnattendedAndWriteEveryOutputWhole)
     ASSERT_TRUE (still.isValid()) << "the still decodes";
     EXPECT_NE (still.getPixelAt (10, 10), still.getPixelAt (1440, 1144)) << "the still shows the view, not a plain fill";
 
+#if defined(__SANITIZE_THREAD__)
+    // Under the thread sanitizer a still's rendering holds the message thread back for seconds, so the
+    // clip can open after its bars have played and capture no audio; the other builds check the clip.
+    GTEST_SKIP() << "the clip is not checked under the thread sanitizer: the run cannot keep its real-time pace";
+#endif
     const auto clips = run.install.resources.getChildFile ("Clips");
     const auto frames = clips.getChildFile ("Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba");
     EXPECT_EQ (namesIn (clips), juce::StringArray ({ "Clip_Desktop_Delay_Dark.wav", "Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba" }));
