@@ -2,7 +2,6 @@
 
 #include "BinaryData.h"
 
-#include <cstring>
 #include <unordered_map>
 
 namespace HelpText
@@ -11,26 +10,10 @@ namespace HelpText
     {
         using HelpMap = std::unordered_map<juce::String, juce::String>;
 
-        juce::var parsedHelpFile()
-        {
-            for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-            {
-                if (std::strcmp (BinaryData::originalFilenames[i], "help.json") != 0)
-                    continue;
-
-                int size = 0;
-                const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
-                if (data == nullptr || size <= 0)
-                    return {};
-                return juce::JSON::parse (juce::String::fromUTF8 (data, size));
-            }
-            return {};
-        }
-
         HelpMap buildMap()
         {
             HelpMap map;
-            const auto help = parsedHelpFile();
+            const auto help = juce::JSON::parse (juce::String::fromUTF8 (BinaryData::help_json, BinaryData::help_jsonSize));
             if (auto* object = help.getDynamicObject())
                 for (const auto& member : object->getProperties())
                     if (member.name.toString() != "_comment")

@@ -314,6 +314,10 @@ namespace KV
     // not touched otherwise until all have finished.
     void SkeuomorphicSkin::prepareArt (Skin style)
     {
+        // Once per style: a later view of it (a reopened window, a change of scheme) finds the art
+        // decoded, and an image that failed is tried again by its accessor.
+        if (! stylesPrepared.insert (style).second)
+            return;
         std::vector<std::function<void()>> decodes;
         if (style == Skin::Hardware)
         {

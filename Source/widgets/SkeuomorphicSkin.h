@@ -4,6 +4,7 @@
 #include "widgets/SharedInterface.h"
 
 #include <array>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -134,6 +135,7 @@ namespace KV
         juce::Image logoImage;
         std::array<juce::Image, 9> metallicImages;
         std::array<juce::Image, 2> plateImages;
+        std::set<Skin> stylesPrepared;
         Caches cache;
 
         JUCE_DECLARE_NON_COPYABLE (SkeuomorphicSkin)

@@ -1,56 +1,14 @@
 #include "EditorFixture.h"
+#include "PacedAudioThread.h"
 #include "WindowPixels.h"
 #include "XvfbDisplay.h"
 
-#include <atomic>
-#include <cmath>
-#include <thread>
 
 using windowpixels::differingShare;
 using windowpixels::distinctColours;
 
 namespace
 {
-    // Blocks of a sine through the processor at about real-time pace, as a host's audio thread would.
-    class AudioThread
-    {
-    public:
-        explicit AudioThread (KorvaneAudioProcessor& p) : processor (p)
-        {
-            processor.prepareToPlay (48000.0, 512);
-            thread = std::thread ([this] { run(); });
-        }
-
-        ~AudioThread()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        std::atomic<int> blocks { 0 };
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-            double phase = 0.0;
-            while (! stop)
-            {
-                for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / 48000.0)
-                    for (int c = 0; c < 2; ++c)
-                        buffer.setSample (c, i, 0.5f * (float) std::sin (phase));
-                processor.processBlock (buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
-        }
-
-        KorvaneAudioProcessor& processor;
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
-
     void expectWindowShowsTheView (const XvfbDisplay& xvfb, juce::AudioProcessorEditor& editor)
     {
         editortest::pumpMessages (250);
@@ -74,7 +32,8 @@ TEST (EditorWindow, OpensAndClosesFiveTimesWithAudioRunningAndShowsTheView)
     ASSERT_TRUE (xvfb.isRunning()) << "Xvfb could not be started (scripts/setup.sh installs it)";
 
     editortest::ProcessorUnderTest fixture;
-    AudioThread audio (fixture.processor);
+    fixture.processor.prepareToPlay (48000.0, 512);
+    PacedAudioThread audio (fixture.processor, 48000.0, 512);
 
     for (int round = 0; round < 5; ++round)
     {

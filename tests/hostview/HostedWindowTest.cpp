@@ -2,14 +2,13 @@
 // times, while the host's audio thread keeps processing.
 
 #include "HostedPlugin.h"
+#include "PacedAudioThread.h"
 #include "SpawnedProcess.h"
 #include "WindowPixels.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 using windowpixels::differingShare;
 using windowpixels::distinctColours;
@@ -23,41 +22,6 @@ namespace
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
-
-    // Blocks of noise through the plug-in at about real-time pace, as a host's audio thread would.
-    class HostAudioThread
-    {
-    public:
-        explicit HostAudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
-        ~HostAudioThread()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        std::atomic<int> blocks { 0 };
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, kBlock);
-            juce::MidiBuffer midi;
-            juce::Random random (7);
-            while (! stop)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < kBlock; ++i)
-                        buffer.setSample (c, i, random.nextFloat() - 0.5f);
-                plugin.processBlock (buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
-        }
-
-        juce::AudioPluginInstance& plugin;
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
 
     // The plug-in's window on the screen, as a host shows it; null when the plug-in gives none.
     std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
@@ -85,7 +49,7 @@ TEST (HostedWindow, OpensResizesAndClosesRepeatedlyWhileAudioRuns)
     ASSERT_TRUE (plugin.hasEditor());
 
     {
-        HostAudioThread audio (plugin);
+        PacedAudioThread audio (plugin, kRate, kBlock);
         for (int round = 0; round < 3; ++round)
         {
             SCOPED_TRACE ("round " + std::to_string (round));

@@ -53,6 +53,7 @@ namespace
         expectWithinCap (c.logo, "logo");
         expectWithinCap (c.stepThumb, "stepThumb");
         expectWithinCap (c.key, "key");
+        expectWithinCap (c.plateFace, "plateFace");
         expectWithinCap (c.tintedKey, "tintedKey");
     }
 
