@@ -7,24 +7,6 @@ namespace
     constexpr int messageTicks = 60;
     constexpr int noticeTicks = 150;
     constexpr const char* defaultSampleName = "Full_Drums_120";
-
-    // Runs an editor action on the message thread, and only while the editor exists: a host may
-    // call the processor's callbacks from another thread, and the post may outlive the editor.
-    template <typename Action>
-    void deliverToEditor (juce::Component::SafePointer<KorvanePluginEditor> editor, Action action)
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            if (auto* e = editor.getComponent())
-                action (*e);
-            return;
-        }
-        juce::MessageManager::callAsync ([editor, action]
-        {
-            if (auto* e = editor.getComponent())
-                action (*e);
-        });
-    }
 }
 
 // The processor makes its editor here, so the processor's own units need not know the window.
@@ -103,8 +85,7 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
 
 KorvanePluginEditor::~KorvanePluginEditor()
 {
-    processorRef.onStatusMessage = nullptr;
-    processorRef.onStateApplied = nullptr;
+    removeProcessorCallbacks();
 
     setLookAndFeel (nullptr);
     for (auto* child : std::initializer_list<juce::Component*> { &blendComponent, &tabs, &audioTab1, &audioTab2, &playButton,
@@ -208,17 +189,86 @@ void KorvanePluginEditor::loadDefaultSamples()
                                         noticeTicks);
 }
 
+// The processor holds one callback of each kind, yet a host may open several editors on it. So
+// each callback is a relay to every open editor: an editor joins the relay it finds there (or
+// installs a new one in place of whatever was set) and leaves it when it closes; the last to leave
+// clears the callback. A callback that someone else set meanwhile is theirs and stays.
+class KorvanePluginEditor::NoticeRelay
+{
+public:
+    void operator() (const juce::String& text) const
+    {
+        deliver ([text] (KorvanePluginEditor& editor) { editor.showMessage (text); });
+    }
+
+    void operator()() const
+    {
+        deliver ([] (KorvanePluginEditor& editor) { editor.stateApplied(); });
+    }
+
+    template <typename Callback>
+    static void join (Callback& callback, KorvanePluginEditor& editor)
+    {
+        if (auto* relay = callback.template target<NoticeRelay>())
+        {
+            relay->editors->push_back (&editor);
+            return;
+        }
+        NoticeRelay relay;
+        relay.editors->push_back (&editor);
+        callback = std::move (relay);
+    }
+
+    template <typename Callback>
+    static void leave (Callback& callback, KorvanePluginEditor& editor)
+    {
+        auto* relay = callback.template target<NoticeRelay>();
+        if (relay == nullptr)
+            return;
+        auto& editors = *relay->editors;
+        const auto gone = std::remove (editors.begin(), editors.end(), &editor);
+        if (gone == editors.end())
+            return;
+        editors.erase (gone, editors.end());
+        if (editors.empty())
+            callback = nullptr;
+    }
+
+private:
+    using Editors = std::vector<SafePointer<KorvanePluginEditor>>;
+
+    // Shared by the copies of the relay; changed and read on the message thread only.
+    std::shared_ptr<Editors> editors = std::make_shared<Editors>();
+
+    // On the message thread, to the editors open when it runs: a host may call the processor's
+    // callbacks from another thread, and a post may outlive every editor.
+    template <typename Action>
+    void deliver (Action action) const
+    {
+        const auto toEveryEditor = [list = editors, action]
+        {
+            // A copy: an action may open or close an editor.
+            for (auto& editor : Editors (*list))
+                if (auto* open = editor.getComponent())
+                    action (*open);
+        };
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            toEveryEditor();
+        else
+            juce::MessageManager::callAsync (toEveryEditor);
+    }
+};
+
 void KorvanePluginEditor::installProcessorCallbacks()
 {
-    const SafePointer<KorvanePluginEditor> self (this);
-    processorRef.onStatusMessage = [self] (const juce::String& text)
-    {
-        deliverToEditor (self, [text] (KorvanePluginEditor& editor) { editor.showMessage (text); });
-    };
-    processorRef.onStateApplied = [self]
-    {
-        deliverToEditor (self, [] (KorvanePluginEditor& editor) { editor.stateApplied(); });
-    };
+    NoticeRelay::join (processorRef.onStatusMessage, *this);
+    NoticeRelay::join (processorRef.onStateApplied, *this);
+}
+
+void KorvanePluginEditor::removeProcessorCallbacks()
+{
+    NoticeRelay::leave (processorRef.onStatusMessage, *this);
+    NoticeRelay::leave (processorRef.onStateApplied, *this);
 }
 
 void KorvanePluginEditor::stateApplied()

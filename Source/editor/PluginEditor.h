@@ -51,6 +51,7 @@ public:
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted, bool down) override;
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
         juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+
         juce::Font getPopupMenuFont() override;
         juce::Font getComboBoxFont (juce::ComboBox&) override;
         juce::Font getLabelFont (juce::Label&) override;
@@ -131,6 +132,8 @@ public:
     AutoRunController autoRunController;
 
 private:
+    class NoticeRelay;
+
     bool isStandalone() const noexcept;
     void setUpWindowSize();
     void takeStandaloneOpenSize();
@@ -138,6 +141,7 @@ private:
     void wireSamplePage (AudioTabComponent& page, KorvaneAudioProcessor::PlayMode mode);
     void fillDemoMenu();
     void installProcessorCallbacks();
+    void removeProcessorCallbacks();
     void recolour();
     void stateApplied();
     void layoutStandalone();
