@@ -467,25 +467,39 @@ void KorvanePluginEditor::PluginLookAndFeel::drawButtonBackground (juce::Graphic
                          button.getProperties().contains (KV::SkeuomorphicSkin::kButtonPressed), juce::Colours::transparentBlack);
 }
 
-void KorvanePluginEditor::PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+// One fitted line, never squashed: the label area makes room for the whole label wherever the key has it.
+void KorvanePluginEditor::PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    if (KV::SkeuomorphicSkin::usesButtonArt (button, *scheme))
+    const auto area = labelArea (button);
+    if (area.isEmpty())
         return;
-    if (! KV::SkeuomorphicSkin::usesButtonPlate (button, *scheme))
-    {
-        juce::LookAndFeel_V2::drawButtonText (g, button, highlighted, down);
-        return;
-    }
-
-    // Text printed on a plate: one fitted line, never squashed.
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     if (! button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
     g.setColour (colour);
-    g.setFont (KV::uiFont (14.0f));
-    const auto bounds = button.getLocalBounds();
-    g.drawFittedText (button.getButtonText(), bounds.getX() + 6, bounds.getY() + 1, std::max (bounds.getWidth() - 12, 0),
-                      std::max (bounds.getHeight() - 4, 0), juce::Justification::centred, 1, 1.0f);
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, 1.0f);
+}
+
+juce::Rectangle<int> KorvanePluginEditor::PluginLookAndFeel::labelArea (juce::TextButton& button)
+{
+    if (KV::SkeuomorphicSkin::usesButtonArt (button, *scheme))
+        return {};
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const int width = button.getWidth(), height = button.getHeight();
+
+    // The plate keeps its text off its round ends; the framework's classic drawing keeps off the
+    // corners of a free-standing key by up to six tenths of the font's height.
+    int side = 6, top = 1, bottom = 3;
+    if (! KV::SkeuomorphicSkin::usesButtonPlate (button, *scheme))
+    {
+        side = std::min (juce::roundToInt (font.getHeight() * 0.6f), 2 + std::min (width, height) / 4);
+        top = bottom = std::min (4, button.proportionOfHeight (0.3f));
+    }
+    constexpr int closestToEdge = 3;
+    const int room = (width - KV::textWidth (font, button.getButtonText())) / 2;
+    side = juce::jlimit (std::min (closestToEdge, side), side, room);
+    return { side, top, std::max (width - 2 * side, 0), std::max (height - top - bottom, 0) };
 }
 
 juce::Font KorvanePluginEditor::PluginLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return KV::uiFont (14.0f); }

@@ -57,6 +57,11 @@ public:
         juce::Font getLabelFont (juce::Label&) override;
         juce::Font getTabButtonFont (juce::TabBarButton&, float height) override;
 
+        // Where a button's label is set, in the button's coordinates: inside the steel plate's or the
+        // framework's classic margins, narrowed where the label needs the room, never closer than 3
+        // to the key's edges; empty where the skin draws the button's art instead.
+        juce::Rectangle<int> labelArea (juce::TextButton& button);
+
     private:
         juce::SharedResourcePointer<KV::SkeuomorphicSkin> skin;
     };
