@@ -76,6 +76,7 @@ namespace
         return { { &view.modOnButton, { "On", "Off" } },
                  { &view.modsEnabledButton, { "On", "Off" } },
                  { &view.syncButton, { "Sync", "Free" } },
+                 { &view.presetBar->saveButton, { "Save", "Edit" } },
                  { &view.settingsView->inputButton, SettingsViewComponent::inputChoiceNames() },
                  { &view.settingsView->smoothingButton, SettingsViewComponent::smoothShapeChoiceNames() } };
     }
