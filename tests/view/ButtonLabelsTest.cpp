@@ -84,7 +84,9 @@ namespace
     void expectEveryShownLabelFits (BlendComponent& view)
     {
         const auto changing = changingTexts (view);
-        for (auto* button : shownButtons (view))
+        const auto buttons = shownButtons (view);
+        EXPECT_GE (buttons.size(), 6u) << "the walk finds the buttons";
+        for (auto* button : buttons)
         {
             if (auto* link = dynamic_cast<juce::HyperlinkButton*> (button))
             {
