@@ -549,7 +549,7 @@ namespace
         for (float a : { start, end })
         {
             const Point<float> dir (std::sin (a), -std::cos (a));
-            g.fillEllipse (circle (c + dir * (outer + 2.2f), 1.1f));
+            g.fillEllipse (circle (c + dir * (outer + dc::scaleEndDotGap), dc::scaleEndDotRadius));
         }
     }
 
@@ -693,8 +693,8 @@ namespace
         // The small knobs fill their bounds; the scale rings them.
         for (const auto& dial : allSmallDials (c.fonts, false))
         {
-            const float knob = dial.bounds.w / 2;
-            printScale (g, centreOf (dial.bounds), knob + 0.5f, knob + 2.5f, dc::smallDialSweepStart, dc::smallDialSweepEnd,
+            const auto scale = dc::smallDialScale (dial.bounds.w, false, dial.steelKnobShare);
+            printScale (g, centreOf (dial.bounds), scale.inner, scale.outer, dc::smallDialSweepStart, dc::smallDialSweepEnd,
                         creamHeading.withAlpha (0.8f), 6);
         }
 
@@ -771,9 +771,9 @@ namespace
         for (const auto& dial : allSmallDials (c.fonts, true))
         {
             const auto centre = centreOf (dial.bounds);
-            const float knob = dial.bounds.w / 2 * dial.steelKnobShare;
-            printScale (g, centre, knob + 2.5f, knob + 5.0f, dc::smallDialSweepStart, dc::smallDialSweepEnd, steelInk, 6);
-            printSocket (g, centre, knob + 1.2f, Colour (0xFF3A3835));
+            const auto scale = dc::smallDialScale (dial.bounds.w, true, dial.steelKnobShare);
+            printScale (g, centre, scale.inner, scale.outer, dc::smallDialSweepStart, dc::smallDialSweepEnd, steelInk, 6);
+            printSocket (g, centre, scale.knob + 1.2f, Colour (0xFF3A3835));
             if (dial.captionText != nullptr)
                 printText (g, c.fonts.get (10.0f, true), dial.captionText, toRect (dial.caption), Justification::centred, steelInk, 0.6f);
         }

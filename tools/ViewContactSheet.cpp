@@ -1,12 +1,15 @@
-// Draws the blend view as the plug-in's window shows it, in every colour scheme and every layout
-// (desktop, tablet, phone portrait, phone landscape), and writes:
-//   <out>/stills/<layout>_<scheme>.png   each view at half size: the reviewed baselines' format
-//   <out>/full/<layout>_<scheme>.png     each view at full size, for a closer look
-//   <out>/contact_sheet.png              every view at full size, labelled, for review
+// Draws the blend view as the plug-in's window shows it, and its settings page as the desktop
+// standalone shows it (on tablets and phones with its tempo and input rows), in every colour scheme
+// and every layout (desktop, tablet, phone portrait, phone landscape), and writes:
+//   <out>/stills/<view>.png      each view at half size: the reviewed baselines' format
+//   <out>/full/<view>.png        each view at full size, for a closer look
+//   <out>/contact_sheet.png      every view at full size, labelled, for review: the main page's
+//                                four rows of layouts, then the settings page's
+// where <view> is <layout>_<scheme> for the main page and <layout>_<scheme>_settings for the page.
 //
 // Usage: ViewContactSheet <output dir>
 //
-// The view is built by the plug-in's own editor, so it wears the window's look-and-feel and fonts.
+// The view is built by the program's own editor, so it wears the window's look-and-feel and fonts.
 // Nothing in it moves or depends on time: the same program draws the same pixels.
 
 #include "editor/PluginEditor.h"
@@ -47,9 +50,9 @@ namespace
         editor.timerCallback();
     }
 
-    std::vector<View> drawEveryView (KorvaneAudioProcessor& processor)
+    // Each layout in each scheme: the main page, or the settings page shown in its place.
+    void drawEveryView (KorvaneAudioProcessor& processor, bool settingsPage, std::vector<View>& views)
     {
-        std::vector<View> views;
         for (const auto& layout : layouts)
         {
             KV::setPreviewView (layout.view);
@@ -57,16 +60,24 @@ namespace
             {
                 processor.themeIndex = theme;
                 KorvanePluginEditor editor (processor);
-                settle (editor);
                 auto& view = editor.blendComponent;
+                view.setSettingsViewOpen (settingsPage);
+                settle (editor);
                 const auto area = view.getLocalBounds();
-                views.push_back ({ juce::String (layout.name) + "_" + juce::String (KV::schemeForThemeIndex (theme).name).toLowerCase(),
+                views.push_back ({ juce::String (layout.name) + "_" + juce::String (KV::schemeForThemeIndex (theme).name).toLowerCase()
+                                       + (settingsPage ? "_settings" : ""),
                                    view.createComponentSnapshot (area, true, 1.0f),
                                    view.createComponentSnapshot (area, true, stillScale) });
             }
         }
         KV::setPreviewView (KV::PreviewView::Desktop);
-        return views;
+    }
+
+    // The processors made from here on take this wrapper type.
+    void makeProcessorsAs (juce::AudioProcessor::WrapperType type)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
     }
 
     // One row per layout, one column per scheme, each view at full size under its name.
@@ -138,10 +149,20 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI framework;
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        KorvaneAudioProcessor processor;
-        const auto views = drawEveryView (processor);
+        std::vector<View> views;
+        {
+            makeProcessorsAs (juce::AudioProcessor::wrapperType_VST3);
+            KorvaneAudioProcessor plugIn;
+            drawEveryView (plugIn, false, views);
+        }
+        {
+            // With its sound card open, so that the info bar has nothing to warn of.
+            makeProcessorsAs (juce::AudioProcessor::wrapperType_Standalone);
+            KorvaneAudioProcessor standalone;
+            standalone.prepareToPlay (48000.0, 512);
+            drawEveryView (standalone, true, views);
+            standalone.releaseResources();
+        }
 
         const auto stills = outDir.getChildFile ("stills"), full = outDir.getChildFile ("full");
         bool written = stills.createDirectory().wasOk() && full.createDirectory().wasOk();

@@ -7,24 +7,6 @@ namespace
     constexpr int messageTicks = 60;
     constexpr int noticeTicks = 150;
     constexpr const char* defaultSampleName = "Full_Drums_120";
-
-    // Runs an editor action on the message thread, and only while the editor exists: a host may
-    // call the processor's callbacks from another thread, and the post may outlive the editor.
-    template <typename Action>
-    void deliverToEditor (juce::Component::SafePointer<KorvanePluginEditor> editor, Action action)
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-        {
-            if (auto* e = editor.getComponent())
-                action (*e);
-            return;
-        }
-        juce::MessageManager::callAsync ([editor, action]
-        {
-            if (auto* e = editor.getComponent())
-                action (*e);
-        });
-    }
 }
 
 // The processor makes its editor here, so the processor's own units need not know the window.
@@ -103,8 +85,7 @@ KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit
 
 KorvanePluginEditor::~KorvanePluginEditor()
 {
-    processorRef.onStatusMessage = nullptr;
-    processorRef.onStateApplied = nullptr;
+    removeProcessorCallbacks();
 
     setLookAndFeel (nullptr);
     for (auto* child : std::initializer_list<juce::Component*> { &blendComponent, &tabs, &audioTab1, &audioTab2, &playButton,
@@ -208,17 +189,86 @@ void KorvanePluginEditor::loadDefaultSamples()
                                         noticeTicks);
 }
 
+// The processor holds one callback of each kind, yet a host may open several editors on it. So
+// each callback is a relay to every open editor: an editor joins the relay it finds there (or
+// installs a new one in place of whatever was set) and leaves it when it closes; the last to leave
+// clears the callback. A callback that someone else set meanwhile is theirs and stays.
+class KorvanePluginEditor::NoticeRelay
+{
+public:
+    void operator() (const juce::String& text) const
+    {
+        deliver ([text] (KorvanePluginEditor& editor) { editor.showMessage (text); });
+    }
+
+    void operator()() const
+    {
+        deliver ([] (KorvanePluginEditor& editor) { editor.stateApplied(); });
+    }
+
+    template <typename Callback>
+    static void join (Callback& callback, KorvanePluginEditor& editor)
+    {
+        if (auto* relay = callback.template target<NoticeRelay>())
+        {
+            relay->editors->push_back (&editor);
+            return;
+        }
+        NoticeRelay relay;
+        relay.editors->push_back (&editor);
+        callback = std::move (relay);
+    }
+
+    template <typename Callback>
+    static void leave (Callback& callback, KorvanePluginEditor& editor)
+    {
+        auto* relay = callback.template target<NoticeRelay>();
+        if (relay == nullptr)
+            return;
+        auto& editors = *relay->editors;
+        const auto gone = std::remove (editors.begin(), editors.end(), &editor);
+        if (gone == editors.end())
+            return;
+        editors.erase (gone, editors.end());
+        if (editors.empty())
+            callback = nullptr;
+    }
+
+private:
+    using Editors = std::vector<SafePointer<KorvanePluginEditor>>;
+
+    // Shared by the copies of the relay; changed and read on the message thread only.
+    std::shared_ptr<Editors> editors = std::make_shared<Editors>();
+
+    // On the message thread, to the editors open when it runs: a host may call the processor's
+    // callbacks from another thread, and a post may outlive every editor.
+    template <typename Action>
+    void deliver (Action action) const
+    {
+        const auto toEveryEditor = [list = editors, action]
+        {
+            // A copy: an action may open or close an editor.
+            for (auto& editor : Editors (*list))
+                if (auto* open = editor.getComponent())
+                    action (*open);
+        };
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            toEveryEditor();
+        else
+            juce::MessageManager::callAsync (toEveryEditor);
+    }
+};
+
 void KorvanePluginEditor::installProcessorCallbacks()
 {
-    const SafePointer<KorvanePluginEditor> self (this);
-    processorRef.onStatusMessage = [self] (const juce::String& text)
-    {
-        deliverToEditor (self, [text] (KorvanePluginEditor& editor) { editor.showMessage (text); });
-    };
-    processorRef.onStateApplied = [self]
-    {
-        deliverToEditor (self, [] (KorvanePluginEditor& editor) { editor.stateApplied(); });
-    };
+    NoticeRelay::join (processorRef.onStatusMessage, *this);
+    NoticeRelay::join (processorRef.onStateApplied, *this);
+}
+
+void KorvanePluginEditor::removeProcessorCallbacks()
+{
+    NoticeRelay::leave (processorRef.onStatusMessage, *this);
+    NoticeRelay::leave (processorRef.onStateApplied, *this);
 }
 
 void KorvanePluginEditor::stateApplied()
@@ -417,25 +467,39 @@ void KorvanePluginEditor::PluginLookAndFeel::drawButtonBackground (juce::Graphic
                          button.getProperties().contains (KV::SkeuomorphicSkin::kButtonPressed), juce::Colours::transparentBlack);
 }
 
-void KorvanePluginEditor::PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+// One fitted line, never squashed: the label area makes room for the whole label wherever the key has it.
+void KorvanePluginEditor::PluginLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    if (KV::SkeuomorphicSkin::usesButtonArt (button, *scheme))
+    const auto area = labelArea (button);
+    if (area.isEmpty())
         return;
-    if (! KV::SkeuomorphicSkin::usesButtonPlate (button, *scheme))
-    {
-        juce::LookAndFeel_V2::drawButtonText (g, button, highlighted, down);
-        return;
-    }
-
-    // Text printed on a plate: one fitted line, never squashed.
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     if (! button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
     g.setColour (colour);
-    g.setFont (KV::uiFont (14.0f));
-    const auto bounds = button.getLocalBounds();
-    g.drawFittedText (button.getButtonText(), bounds.getX() + 6, bounds.getY() + 1, std::max (bounds.getWidth() - 12, 0),
-                      std::max (bounds.getHeight() - 4, 0), juce::Justification::centred, 1, 1.0f);
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, 1.0f);
+}
+
+juce::Rectangle<int> KorvanePluginEditor::PluginLookAndFeel::labelArea (juce::TextButton& button)
+{
+    if (KV::SkeuomorphicSkin::usesButtonArt (button, *scheme))
+        return {};
+    const auto font = getTextButtonFont (button, button.getHeight());
+    const int width = button.getWidth(), height = button.getHeight();
+
+    // The plate keeps its text off its round ends; the framework's classic drawing keeps off the
+    // corners of a free-standing key by up to six tenths of the font's height.
+    int side = 6, top = 1, bottom = 3;
+    if (! KV::SkeuomorphicSkin::usesButtonPlate (button, *scheme))
+    {
+        side = std::min (juce::roundToInt (font.getHeight() * 0.6f), 2 + std::min (width, height) / 4);
+        top = bottom = std::min (4, button.proportionOfHeight (0.3f));
+    }
+    constexpr int closestToEdge = 3;
+    const int room = (width - KV::textWidth (font, button.getButtonText())) / 2;
+    side = juce::jlimit (std::min (closestToEdge, side), side, room);
+    return { side, top, std::max (width - 2 * side, 0), std::max (height - top - bottom, 0) };
 }
 
 juce::Font KorvanePluginEditor::PluginLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return KV::uiFont (14.0f); }

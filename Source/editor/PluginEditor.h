@@ -51,10 +51,16 @@ public:
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted, bool down) override;
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
         juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+
         juce::Font getPopupMenuFont() override;
         juce::Font getComboBoxFont (juce::ComboBox&) override;
         juce::Font getLabelFont (juce::Label&) override;
         juce::Font getTabButtonFont (juce::TabBarButton&, float height) override;
+
+        // Where a button's label is set, in the button's coordinates: inside the steel plate's or the
+        // framework's classic margins, narrowed where the label needs the room, never closer than 3
+        // to the key's edges; empty where the skin draws the button's art instead.
+        juce::Rectangle<int> labelArea (juce::TextButton& button);
 
     private:
         juce::SharedResourcePointer<KV::SkeuomorphicSkin> skin;
@@ -131,6 +137,8 @@ public:
     AutoRunController autoRunController;
 
 private:
+    class NoticeRelay;
+
     bool isStandalone() const noexcept;
     void setUpWindowSize();
     void takeStandaloneOpenSize();
@@ -138,6 +146,7 @@ private:
     void wireSamplePage (AudioTabComponent& page, KorvaneAudioProcessor::PlayMode mode);
     void fillDemoMenu();
     void installProcessorCallbacks();
+    void removeProcessorCallbacks();
     void recolour();
     void stateApplied();
     void layoutStandalone();

@@ -126,7 +126,8 @@ public:
     // host the new latency at once. An index outside the registry changes nothing.
     void selectMode (int registryIndex);
 
-    // Read and written by other subsystems.
+    // A line for the window's info bar. The window sets both callbacks for every open editor of the
+    // processor and clears only its own.
     std::function<void (const juce::String&)> onStatusMessage;
     // Told after host state or a preset was applied; always called on the message thread.
     std::function<void()> onStateApplied;

@@ -80,12 +80,15 @@ void BlendComponent::layoutModulatorSectionDesktop (int x0, int y3)
         caption->setJustificationType (juce::Justification::centredLeft);
     layoutModTimingControls (true);
 
+    // Depth and Smoothing: each caption ends 2 short of its dial, as wide as its text and border.
     smoothingDial.setBounds (x0 + 634, y3 + 162, 30, 30);
-    smoothingLabel.setBounds (x0 + 562, fy, 70, kFooterHeight);
     depthDial.setBounds (x0 + 518, y3 + 162, 30, 30);
-    depthLabel.setBounds (x0 + 468, fy, 48, kFooterHeight);
-    for (auto* caption : { &depthLabel, &smoothingLabel })
+    for (auto [caption, dial] : { std::pair (&depthLabel, &depthDial), std::pair (&smoothingLabel, &smoothingDial) })
+    {
+        const int width = captionWidth (*caption) + caption->getBorderSize().getLeftAndRight();
+        caption->setBounds (dial->getX() - 2 - width, fy, width, kFooterHeight);
         caption->setJustificationType (juce::Justification::centredRight);
+    }
 
     if (faceplate)
         layoutSkinnedModFooter (y3 + D::footerTop, D::footerHeight, x0 + D::footerRight);

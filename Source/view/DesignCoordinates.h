@@ -80,6 +80,34 @@ namespace DesignCoordinates
     constexpr float smallDialSweepStart = 3.7699112f;
     constexpr float smallDialSweepEnd = 8.7964594f;
 
+    // A printed scale: ticks from `inner` to `outer` from the dial's centre, and a dot of this radius
+    // this far past `outer` at each end of the sweep.
+    constexpr float scaleEndDotGap = 2.2f, scaleEndDotRadius = 1.1f;
+
+    struct DialScale
+    {
+        float knob = 0, inner = 0, outer = 0; // radii: the knob's, then the ticks'
+
+        // How far from the centre the scale's ink reaches: the outer edge of its end dots.
+        constexpr float reach() const noexcept { return outer + scaleEndDotGap + scaleEndDotRadius; }
+    };
+
+    // The scale a skinned faceplate prints around a small dial: close around the cream knob, which
+    // fills the dial's bounds, and a little further out around the steel knob, which takes its
+    // share of them.
+    constexpr DialScale smallDialScale (float dialSize, bool steel, float steelKnobShare) noexcept
+    {
+        const float knob = dialSize / 2 * (steel ? steelKnobShare : 1.0f);
+        return steel ? DialScale { knob, knob + 2.5f, knob + 5.0f } : DialScale { knob, knob + 0.5f, knob + 2.5f };
+    }
+
+    // The whole pixels that hold a length.
+    constexpr float wholePixels (float length) noexcept
+    {
+        const float whole = (float) (int) length;
+        return whole < length ? whole + 1 : whole;
+    }
+
     // The small dials: Spice in the top bar, Vol and Clip in the levels panel, Depth and Smoothing
     // in the modulator's footer (placed there by skinnedFooter below).
     struct SmallDial
@@ -201,11 +229,13 @@ namespace DesignCoordinates
     constexpr const char* depthCaption = "Depth";
     constexpr const char* smoothingCaption = "Smoothing";
 
-    // Over a faceplate the footer's row of 30 is built leftwards from the right edge: each control,
-    // then 3, its caption as wide as its text, then 7. Depth keeps 4 closer to Smoothing.
+    // Over a faceplate the footer's row of 30 is built leftwards from the right edge, where the
+    // Smoothing dial ends: each control, then its caption 3 clear of the control's printed scale and
+    // as wide as its text, then 7 to the next control or its scale.
     constexpr int footerTop = 162, footerHeight = 30, footerRight = 664;
     // Depth and Smoothing's steel dials take this share of their bounds' half side.
     constexpr float footerDialSteelShare = 0.825f;
+    constexpr float footerCaptionGap = 3, footerControlGap = 7;
 
     struct SkinnedFooter
     {
@@ -217,32 +247,34 @@ namespace DesignCoordinates
                                            float depthWidth, float divWidth, float barsWidth) noexcept
     {
         const float dial = steel ? 30.0f : 36.0f;
+        // How far the dials' printed scales reach past their bounds, in whole pixels.
+        const float scale = wholePixels (smallDialScale (dial, steel, footerDialSteelShare).reach() - dial / 2);
         const float centre = top + (float) ((int) height / 2) - (steel ? 3.0f : 0.0f);
         float edge = right;
-        const auto control = [&edge, centre] (float w, float h)
+        const auto control = [&edge, centre] (float w, float h, float overhang)
         {
+            edge -= overhang;
             const Box placed { edge - w, centre - (float) ((int) h / 2), w, h };
-            edge -= w;
+            edge -= w + overhang;
             return placed;
         };
         const auto caption = [&edge, centre] (float w)
         {
-            edge -= 3;
+            edge -= footerCaptionGap;
             const Box placed { edge - w, centre - 11, w, 22 };
-            edge -= w + 7;
+            edge -= w + footerControlGap;
             return placed;
         };
 
         SkinnedFooter f {};
-        f.smoothingDial = control (dial, dial);
+        edge += scale; // the Smoothing dial's bounds end at the right edge; its scale reaches past it
+        f.smoothingDial = control (dial, dial, scale);
         f.smoothingCaption = caption (smoothingWidth);
-        edge += 4;
-        f.depthDial = control (dial, dial);
+        f.depthDial = control (dial, dial, scale);
         f.depthCaption = caption (depthWidth);
-        edge -= 4;
-        f.divMenu = control (50, 22);
+        f.divMenu = control (50, 22, 0);
         f.divCaption = caption (divWidth);
-        f.barsMenu = control (50, 22);
+        f.barsMenu = control (50, 22, 0);
         f.barsCaption = caption (barsWidth);
         f.syncButton = steel ? Box { edge - 58, centre - 13, 58, 26 } : Box { edge - 52, centre - 10, 52, 22 };
         return f;

@@ -57,6 +57,56 @@ TEST (PluginEditor, StatusMessagesReachTheInfoBarFromAnyThread)
     EXPECT_EQ (editor.blendComponent.infoHoldTicks, 60);
 }
 
+// A host may open two windows on one processor: each hears the processor's notices, and closing one
+// leaves the other's, whichever closes first.
+TEST (PluginEditor, EveryOpenEditorHearsTheProcessorWhicheverClosesFirst)
+{
+    const auto hears = [] (ProcessorUnderTest& fixture, KorvanePluginEditor& editor, int theme, const juce::String& line)
+    {
+        fixture.processor.onStatusMessage (line);
+        fixture.processor.themeIndex = theme;
+        fixture.processor.onStateApplied();
+        return editor.blendComponent.infoBar.getText() == line && editor.mainLookAndFeel.scheme == &KV::schemeForThemeIndex (theme);
+    };
+
+    for (const bool firstClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstClosesFirst ? "the first opened closes first" : "the last opened closes first");
+        ProcessorUnderTest fixture;
+        auto first = std::make_unique<KorvanePluginEditor> (fixture.processor);
+        auto second = std::make_unique<KorvanePluginEditor> (fixture.processor);
+        EXPECT_TRUE (hears (fixture, *first, 1, "to both"));
+        EXPECT_TRUE (hears (fixture, *second, 1, "to both"));
+
+        auto& closing = firstClosesFirst ? first : second;
+        auto& staying = firstClosesFirst ? second : first;
+        closing.reset();
+        ASSERT_TRUE (fixture.processor.onStatusMessage && fixture.processor.onStateApplied);
+        EXPECT_TRUE (hears (fixture, *staying, 0, "to the one left"));
+        onAnotherThread ([&] { fixture.processor.onStatusMessage ("from the host"); });
+        pumpMessages();
+        EXPECT_EQ (staying->blendComponent.infoBar.getText(), "from the host");
+
+        staying.reset();
+        EXPECT_FALSE (fixture.processor.onStatusMessage);
+        EXPECT_FALSE (fixture.processor.onStateApplied);
+    }
+}
+
+// A callback someone else set while the window was open is not the window's to clear.
+TEST (PluginEditor, ClosingLeavesACallbackSetByAnotherAlone)
+{
+    ProcessorUnderTest fixture;
+    auto editor = std::make_unique<KorvanePluginEditor> (fixture.processor);
+    int notices = 0;
+    fixture.processor.onStateApplied = [&notices] { ++notices; };
+    editor.reset();
+    ASSERT_TRUE (fixture.processor.onStateApplied);
+    fixture.processor.onStateApplied();
+    EXPECT_EQ (notices, 1);
+    EXPECT_FALSE (fixture.processor.onStatusMessage);
+}
+
 TEST (PluginEditor, ThemeChosenOnTheSettingsPageIsClampedAndApplied)
 {
     ProcessorUnderTest fixture;

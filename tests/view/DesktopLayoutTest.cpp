@@ -1,5 +1,6 @@
 // The desktop layout on the 720 x 572 canvas in each style, in a narrower, a wider and a lower
-// view, the painting of the panels, titles and logo, and the faceplate art under the controls. The
+// view, the painting of the panels, titles and logo, the faceplate art under the controls, and the
+// modulator footer's captions, on the desktop and on phones, clear of their neighbours. The
 // view is the one the plug-in's editor builds, so its captions have the window's fonts.
 
 #include "EditorFixture.h"
@@ -175,20 +176,25 @@ TEST (DesktopLayout, TheFlatFooterSitsAtFixedPlaces)
         { "Div caption", &view.divLabel, R (183, 486, 40, 22) },
         { "Div", &view.divCombo, R (223, 486, 50, 22) },
         { "Depth", &view.depthDial, R (541, 482, 30, 30) },
-        { "Depth caption", &view.depthLabel, R (491, 486, 48, 22) },
         { "Smoothing", &view.smoothingDial, R (657, 482, 30, 30) },
-        { "Smoothing caption", &view.smoothingLabel, R (585, 486, 70, 22) },
     });
+    // Depth and Smoothing's captions end 2 short of their dials, as wide as their text and border.
+    for (auto [caption, dial] : { std::pair (&view.depthLabel, &view.depthDial), std::pair (&view.smoothingLabel, &view.smoothingDial) })
+    {
+        const int width = textWidth (*caption) + 10;
+        EXPECT_EQ (caption->getBounds(), R (dial->getX() - 2 - width, 486, width, 22)) << caption->getText();
+    }
     EXPECT_EQ (view.barsLabel.getJustificationType(), juce::Justification::centredLeft);
     EXPECT_EQ (view.depthLabel.getJustificationType(), juce::Justification::centredRight);
     EXPECT_EQ (view.depthLabel.getBorderSize(), juce::BorderSize<int> (1, 5, 1, 5));
     EXPECT_TRUE (view.logoArea.isEmpty());
 }
 
-// Over a faceplate the footer is built from the right: each caption as wide as its text, 3 from
-// its control and 7 from the next one, Depth 4 closer to Smoothing.
+// Over a faceplate the footer is built from the right: each caption as wide as its text, 3 clear of
+// its control and of the scale printed around a dial, and 7 from the next control or its scale.
 TEST (DesktopLayout, TheSkinnedFooterFollowsItsCaptionsFromTheRight)
 {
+    namespace D = DesignCoordinates;
     for (int theme : { cream, steel })
     {
         DesktopView desktop (theme);
@@ -196,21 +202,24 @@ TEST (DesktopLayout, TheSkinnedFooterFollowsItsCaptionsFromTheRight)
         SCOPED_TRACE (KV::schemeForThemeIndex (theme).name);
         const bool metal = theme == steel;
         const int dial = metal ? 30 : 36, centre = metal ? 494 : 497;
+        const int scale = (int) D::wholePixels (D::smallDialScale ((float) dial, metal, D::footerDialSteelShare).reach() - (float) dial / 2);
+        EXPECT_EQ (scale, 6);
 
         EXPECT_EQ (view.smoothingDial.getBounds(), R (687 - dial, centre - dial / 2, dial, dial));
-        const std::pair<juce::Component*, juce::Label*> rows[] = {
-            { &view.smoothingDial, &view.smoothingLabel }, { &view.depthDial, &view.depthLabel },
-            { &view.divCombo, &view.divLabel }, { &view.barsCombo, &view.barsLabel },
+        struct Row { juce::Component* control; juce::Label* caption; int overhang; };
+        const Row rows[] = {
+            { &view.smoothingDial, &view.smoothingLabel, scale }, { &view.depthDial, &view.depthLabel, scale },
+            { &view.divCombo, &view.divLabel, 0 }, { &view.barsCombo, &view.barsLabel, 0 },
         };
-        for (const auto& [control, caption] : rows)
+        for (const auto& [control, caption, overhang] : rows)
         {
-            EXPECT_EQ (caption->getBounds(), R (control->getX() - 3 - textWidth (*caption), centre - 11, textWidth (*caption), 22))
+            EXPECT_EQ (caption->getBounds(), R (control->getX() - overhang - 3 - textWidth (*caption), centre - 11, textWidth (*caption), 22))
                 << caption->getText();
             EXPECT_TRUE (caption->getBorderSize().getLeft() == 0 && caption->getBorderSize().getRight() == 0);
         }
-        EXPECT_EQ (view.depthDial.getRight(), view.smoothingLabel.getX() - 3);
+        EXPECT_EQ (view.depthDial.getRight() + scale, view.smoothingLabel.getX() - 7);
         EXPECT_EQ (view.depthDial.getHeight(), dial);
-        EXPECT_EQ (view.divCombo.getBounds(), R (view.depthLabel.getX() - 11 - 50, centre - 11, 50, 22));
+        EXPECT_EQ (view.divCombo.getBounds(), R (view.depthLabel.getX() - 7 - 50, centre - 11, 50, 22));
         EXPECT_EQ (view.barsCombo.getRight(), view.divLabel.getX() - 7);
         EXPECT_EQ (view.syncButton.getBounds(), metal ? R (view.barsLabel.getX() - 7 - 58, centre - 13, 58, 26)
                                                       : R (view.barsLabel.getX() - 7 - 52, centre - 10, 52, 22));
@@ -218,6 +227,88 @@ TEST (DesktopLayout, TheSkinnedFooterFollowsItsCaptionsFromTheRight)
         // The cream logo takes the room beside the step editor, left of Sync.
         EXPECT_EQ (view.logoArea, metal ? R() : R (35, 484, view.syncButton.getX() - 7 - 35, 21));
     }
+}
+
+namespace
+{
+    // Where a caption sets its text: as wide as the text measures, placed in the caption's bounds
+    // less its border as its justification says, as high as its font.
+    R textBox (juce::Label& caption)
+    {
+        const auto inner = caption.getBorderSize().subtractedFrom (caption.getBounds());
+        const auto font = caption.getLookAndFeel().getLabelFont (caption);
+        const int width = textWidth (caption), height = (int) std::ceil (font.getHeight());
+        const auto justification = caption.getJustificationType();
+        const int x = justification.testFlags (juce::Justification::right) ? inner.getRight() - width
+                    : justification.testFlags (juce::Justification::horizontallyCentred) ? inner.getCentreX() - width / 2
+                                                                                        : inner.getX();
+        return { x, inner.getCentreY() - height / 2, width, height };
+    }
+
+    // What a footer control covers: a dial over a faceplate, also the scale printed around it.
+    R footprint (juce::Component& control, const KV::ColourScheme& scheme)
+    {
+        namespace D = DesignCoordinates;
+        if (dynamic_cast<juce::Slider*> (&control) == nullptr || ! KV::SkeuomorphicSkin::drawsFaceplate (scheme))
+            return control.getBounds();
+        const float reach = D::smallDialScale ((float) control.getWidth(), scheme.style == KV::Skin::Metallic, D::footerDialSteelShare).reach();
+        return juce::Rectangle<float> (2 * reach, 2 * reach).withCentre (control.getBounds().toFloat().getCentre()).getSmallestIntegerContainer();
+    }
+
+    // Each shown caption of the footer has room for its whole text, and its text keeps at least 2
+    // clear of every other shown control and caption text of the row.
+    void expectFooterCaptionsClear (BlendComponent& view, const KV::ColourScheme& scheme)
+    {
+        const auto shown = [] (juce::Component& c) { return c.isVisible() && c.getWidth() > 0 && c.getHeight() > 0; };
+        std::vector<juce::Label*> captions;
+        for (auto* caption : { &view.barsLabel, &view.divLabel, &view.rateLabel, &view.depthLabel, &view.smoothingLabel })
+            if (shown (*caption))
+                captions.push_back (caption);
+        std::vector<std::pair<juce::String, R>> neighbours;
+        const std::pair<const char*, juce::Component*> controls[] = {
+            { "Sync", &view.syncButton }, { "Bars menu", &view.barsCombo }, { "Div menu", &view.divCombo },
+            { "Rate stepper", &view.rateStepper }, { "Depth dial", &view.depthDial }, { "Smoothing dial", &view.smoothingDial },
+        };
+        for (const auto& [name, control] : controls)
+            if (shown (*control))
+                neighbours.push_back ({ name, footprint (*control, scheme) });
+        for (auto* caption : captions)
+            neighbours.push_back ({ caption->getText() + " text", textBox (*caption) });
+
+        for (auto* caption : captions)
+        {
+            const auto text = textBox (*caption);
+            EXPECT_LE (text.getWidth(), caption->getBorderSize().subtractedFrom (caption->getBounds()).getWidth())
+                << caption->getText() << " is squeezed";
+            for (const auto& [name, bounds] : neighbours)
+            {
+                if (bounds == text)
+                    continue; // itself
+                EXPECT_FALSE (text.expanded (2, 0).intersects (bounds))
+                    << caption->getText() << " at " << text.toString() << " touches " << name << " at " << bounds.toString();
+            }
+        }
+    }
+}
+
+// "Depth" must not run into its dial's printed scale, nor "Smoothing" be squeezed between two dials,
+// whether the modulator is synced (Bars and Div) or free (Rate), on the desktop and on phones.
+TEST (ModulatorFooter, CaptionsKeepClearOfTheirNeighboursInEveryStyleAndLayout)
+{
+    for (auto device : { KV::PreviewView::Desktop, KV::PreviewView::iPhonePortrait, KV::PreviewView::iPhoneLandscape })
+        for (int theme : { light, dark, cream, steel })
+        {
+            const editortest::ScopedPreviewView preview (device);
+            DesktopView editor (theme);
+            auto& view = editor.view();
+            SCOPED_TRACE (KV::previewViewName (device) + ", " + KV::schemeForThemeIndex (theme).name);
+            for (const bool synced : { true, false })
+            {
+                view.syncButton.setToggleState (synced, juce::sendNotificationSync);
+                ASSERT_EQ (view.rateStepper.isVisible(), ! synced);
+                expectFooterCaptionsClear (view, KV::schemeForThemeIndex (theme));
+            }
+        }
 }
 
 //==============================================================================

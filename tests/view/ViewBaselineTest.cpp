@@ -53,9 +53,9 @@ TEST (ViewBaselines, EveryStyleAndLayoutLooksAsApproved)
     ASSERT_TRUE (drawTheViews (fresh.folder));
     const auto stills = fresh.folder.getChildFile ("stills");
 
-    // Four schemes in four layouts, each approved.
+    // Four schemes in four layouts, the main page and the settings page, each approved.
     const auto names = pngNames (stills);
-    EXPECT_EQ (names.size(), 16);
+    EXPECT_EQ (names.size(), 32);
     EXPECT_EQ (names, pngNames (baselines)) << "a view without a baseline, or a baseline without a view";
 
     // Rounding may move a channel of a stray pixel a little; a moved, recoloured or missing control
