@@ -1,5 +1,5 @@
 #include "FuzzEntries.h"
-#include "StandaloneProcessor.h"
+#include "../StandaloneProcessor.h"
 
 #include "editor/PluginEditor.h"
 
