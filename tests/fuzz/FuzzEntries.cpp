@@ -3,6 +3,8 @@
 
 #include "editor/PluginEditor.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int kStateMark = 0x21324356; // the framework's mark of XML in a binary block
@@ -26,6 +28,19 @@ namespace
 
         ~TourFolder() { root.getFile().deleteRecursively(); }
     };
+
+    // The standalone's window on the processor, prepared as a device would: opened by the first
+    // tour and kept for the next (opening it loads the demo loop, which would take most of each
+    // input's time).
+    KorvanePluginEditor& standaloneWindow (KorvaneAudioProcessor& processor)
+    {
+        if (processor.getActiveEditor() == nullptr)
+        {
+            processor.setRateAndBufferSizeDetails (kRate, kBlock);
+            processor.prepareToPlay (kRate, kBlock);
+        }
+        return dynamic_cast<KorvanePluginEditor&> (*processor.createEditorIfNeeded());
+    }
 
     // The clock's beats at which a run of these steps does something new: halfway through each
     // step (its rides moving) and at its end, where the next one starts or the run ends.
@@ -74,14 +89,10 @@ void fuzzing::playTourScript (KorvaneAudioProcessor& processor, const std::uint8
 {
     static const TourFolder folder;
     folder.script.replaceWithData (data, size);
-    if (processor.getSampleRate() != kRate)
-    {
-        processor.setRateAndBufferSizeDetails (kRate, kBlock);
-        processor.prepareToPlay (kRate, kBlock);
-    }
+    auto& window = standaloneWindow (processor);
+    processor.presetManager.applyByIndex (0); // the sound of a fresh start
 
-    KorvanePluginEditor editor (processor);
-    auto& tour = editor.demoController;
+    auto& tour = window.demoController;
     tour.programFile = folder.program;
     // The demo menu lists the scripts found above the program and selects the first.
     const auto scripts = DemoController::availableScripts (folder.program);
@@ -91,7 +102,8 @@ void fuzzing::playTourScript (KorvaneAudioProcessor& processor, const std::uint8
 
     juce::AudioBuffer<float> block (2, kBlock);
     juce::MidiBuffer midi;
-    for (const double beat : beatsOfEveryStep (tour.plannedSteps()))
+    const auto steps = tour.plannedSteps();
+    for (const double beat : beatsOfEveryStep (steps))
     {
         if (! tour.running)
             break;
@@ -99,9 +111,19 @@ void fuzzing::playTourScript (KorvaneAudioProcessor& processor, const std::uint8
         block.clear();
         processor.processBlock (block, midi);
     }
+    if (tour.running)
+        tour.stop ({}, true);
+    if (std::any_of (steps.begin(), steps.end(), [] (const auto& step) { return step.sample.isNotEmpty(); }))
+        window.loadDefaultSamples();
 }
 
-std::unique_ptr<KorvaneAudioProcessor> fuzzing::makeProcessorFor (Entry entry)
+void fuzzing::WindowFirst::operator() (KorvaneAudioProcessor* processor) const
 {
-    return entry == playTourScript ? standalone::makeProcessor() : std::make_unique<KorvaneAudioProcessor>();
+    delete processor->getActiveEditor();
+    delete processor;
+}
+
+fuzzing::Processor fuzzing::makeProcessorFor (Entry entry)
+{
+    return Processor (entry == playTourScript ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
 }

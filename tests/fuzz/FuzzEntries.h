@@ -22,12 +22,21 @@ namespace fuzzing
     // applied, and the file written back through a change of the first.
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
-    // The bytes as the one tour script in the "Resources" folder above the standalone, in a window
-    // made afresh on the processor: the demo menu's list, the plan, the start, and every step of the
-    // run at the beats the clock reaches them, a block of audio played after each.
+    // The bytes as the one tour script in the "Resources" folder above the standalone, in the
+    // standalone's window on the processor, from the sound and the sample of a fresh start: the demo
+    // menu's list, the plan, the start, and every step of the run at the beats the clock reaches
+    // them, a block of audio played after each. The window stays open for the next input.
     void playTourScript (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+
+    // Deletes a processor, after the window an entry may have left open on it.
+    struct WindowFirst
+    {
+        void operator() (KorvaneAudioProcessor* processor) const;
+    };
+    using Processor = std::unique_ptr<KorvaneAudioProcessor, WindowFirst>;
 
     // A processor as the entry needs it: the desktop standalone's for tour scripts (only it plays
     // them), the plug-in's for the others (the standalone keeps no host state).
-    std::unique_ptr<KorvaneAudioProcessor> makeProcessorFor (Entry entry);
+    Processor makeProcessorFor (Entry entry);
 }

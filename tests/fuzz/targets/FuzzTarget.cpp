@@ -16,7 +16,7 @@ namespace
             juce::ScopedJuceInitialiser_GUI framework;
             juce::TemporaryFile configHome { juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm/brimvale-fuzz")
                                                                                    : juce::File ("/tmp/brimvale-fuzz") };
-            std::unique_ptr<KorvaneAudioProcessor> processor;
+            fuzzing::Processor processor;
 
             Setting()
             {
