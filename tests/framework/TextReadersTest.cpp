@@ -137,7 +137,9 @@ TEST (XmlReader, NestingPastTheLimitFailsTheParse)
 }
 
 // Entities of a document's own DTD: references inside an entity's text are read in order, once
-// each; entities that refer to themselves, or expand beyond any document's size, fail the parse.
+// each; the first declaration of a name counts, parameter entities included; entities that refer
+// to themselves, or expand beyond any document's size (also through many references to one that is
+// not declared), fail the parse.
 TEST (XmlReader, EntitiesExpandInOrderAndWithinLimits)
 {
     juce::String laughs = "<!ENTITY e0 \"0123456789\">";
@@ -152,6 +154,9 @@ TEST (XmlReader, EntitiesExpandInOrderAndWithinLimits)
         { "<!DOCTYPE r [<!ENTITY a \"<x>&a;</x>\">]><r>&a;</r>", "(no document)" },
         { "<!DOCTYPE r [" + laughs + "]><r v=\"&e9;\"/>", "(no document)" },
         { "<!DOCTYPE r [" + laughs + "]><r v=\"&e4;\"/>", repeated ("0123456789", 10000) },
+        { "<!DOCTYPE r [" + laughs.replace ("ENTITY e0", "ENTITY x0") + "]><r v=\"&e9;\"/>", "(no document)" },
+        { "<!DOCTYPE r [<!ENTITY a \"1\"> <!ENTITY a \"2\">]><r v=\"&a;\"/>", "1" },
+        { "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY a 'pp'>\"> %p;]><r v=\"&a;\"/>", "pp" },
     };
     for (const auto& [document, value] : rows)
         EXPECT_EQ (rootValue (document), value) << document.substring (0, 80);
