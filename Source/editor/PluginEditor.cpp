@@ -136,7 +136,10 @@ void KorvanePluginEditor::setUpStandaloneBar()
     viewButton.setButtonText (KV::previewViewName (KV::previewView()));
     viewButton.onClick = [this] { applyPreviewView (KV::nextPreviewView (KV::previewView())); };
 
-    fillDemoMenu();
+    // Tours play in the standalone only: the plug-in's window never looks for their files, which
+    // would be looked for above whatever host runs it.
+    if (standalone)
+        fillDemoMenu();
     demoButton.onClick = [this] { demoController.start(); };
 
     for (auto* control : std::initializer_list<juce::Component*> { &playButton, &loopButton, &viewLabel, &viewButton, &demoMenu, &demoButton })

@@ -160,9 +160,7 @@ bool PresetManager::parsePresetList (const juce::String& text, juce::var& items)
         items = juce::var (juce::Array<juce::var>());
         return true;
     }
-    if (! storedText::hasSafeJsonNumbersAndNesting (text))
-        return false;
-    const auto parsed = juce::JSON::parse (text);
+    const auto parsed = storedText::readJson (text).value_or (juce::var());
     // A bare array is a list too (an array also counts as an object to the framework).
     items = parsed.isArray() || ! parsed.isObject() ? parsed : parsed.getProperty ("presets", {});
     return items.isArray();

@@ -43,12 +43,9 @@ namespace
     }
 
     // The number a stored or JSON value stands for (text is parsed); false when it is not finite,
-    // so "nan" or an overflow never reaches a parameter, and for text whose exponent would overflow
-    // the framework's number reader.
+    // so "nan" or an overflow never reaches a parameter.
     bool finiteNumber (const juce::var& value, double& number)
     {
-        if (value.isString() && storedText::hasOverlongExponent (value.toString()))
-            return false;
         number = value.isString() ? value.toString().getDoubleValue() : (double) value;
         return std::isfinite (number);
     }
@@ -256,13 +253,13 @@ namespace
         }
     }
 
-    // No attribute given twice (the reader takes the first, the tree the last) and no number the
-    // framework's reader would overflow on, in the element or any below it.
+    // No attribute given twice (the reader takes the first, the tree the last), in the element or
+    // any below it.
     bool hasSoundAttributes (const juce::XmlElement& element)
     {
         std::set<juce::String> names;
         for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (! names.insert (element.getAttributeName (i)).second || storedText::hasOverlongExponent (element.getAttributeValue (i)))
+            if (! names.insert (element.getAttributeName (i)).second)
                 return false;
         for (auto* child : element.getChildIterator())
             if (! hasSoundAttributes (*child))

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "editor/PluginEditor.h"
+#include "processor/StoredText.h"
 #include "runs/RunFiles.h"
 
 #include <cmath>
@@ -11,6 +12,13 @@ namespace
     constexpr int scriptSearchLevels = 10;
     constexpr const char* scriptPrefix = "demo_script_";
     constexpr double shortestBars = 0.25, longestBars = 256.0;
+    constexpr juce::int64 largestScriptBytes = 1 << 20; // a tour of 256 long steps takes some 50 KB
+
+    // A script's text as a JSON value: void when it is no JSON.
+    juce::var scriptValue (const DemoController::Script& script)
+    {
+        return storedText::readJson (script.json).value_or (juce::var());
+    }
 
     juce::String quoted (const juce::String& text)
     {
@@ -21,7 +29,7 @@ namespace
     {
         for (auto& script : scripts)
         {
-            script.title = juce::JSON::parse (script.json).getProperty ("name", {}).toString().trim();
+            script.title = scriptValue (script).getProperty ("name", {}).toString().trim();
             if (script.title.isEmpty())
                 script.title = script.id;
         }
@@ -37,8 +45,10 @@ namespace
                 continue;
             std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                        { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+            // A file too large or not in UTF-8 is listed with no text, and fails when planned.
             for (const auto& file : files)
-                scripts.push_back ({ file.getFileNameWithoutExtension(), {}, file.loadFileAsString() });
+                scripts.push_back ({ file.getFileNameWithoutExtension(), {},
+                                     storedText::fileText (file, largestScriptBytes).value_or (juce::String()) });
             break;
         }
         return scripts;
@@ -107,7 +117,7 @@ bool DemoController::plan (juce::String& error)
 
     scriptFile = script->id + ".json";
     scriptTitle = script->title;
-    const auto root = juce::JSON::parse (script->json);
+    const auto root = scriptValue (*script);
     if (root.getDynamicObject() == nullptr)
     {
         error = "Demo: could not parse " + scriptFile + ".";

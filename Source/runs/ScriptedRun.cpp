@@ -30,7 +30,7 @@ ScriptedRun::~ScriptedRun()
 void ScriptedRun::start()
 {
     lastMessage.clear();
-    if (editor.processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (! inStandalone())
         return refuse (notStandaloneMessage);
     // A second start would begin this run again, or run two at once, without the first one's
     // clean-up (the screenshot run would never give the user's theme back).
@@ -84,6 +84,12 @@ void ScriptedRun::failRun (const juce::String& message)
 
 double ScriptedRun::estimateSeconds (juce::String& error)
 {
+    // A plan reads the run's inputs, which only the standalone has.
+    if (! inStandalone())
+    {
+        error = notStandaloneMessage;
+        return -1.0;
+    }
     // Planning replaces the schedule of a run that is playing it.
     if (running)
     {
@@ -96,6 +102,11 @@ double ScriptedRun::estimateSeconds (juce::String& error)
 juce::int64 ScriptedRun::clockSampleFor (double beat) const
 {
     return std::llround ((beat - clockBase) * editor.processorRef.getSampleRate() * 60.0 / bpm());
+}
+
+bool ScriptedRun::inStandalone() const
+{
+    return editor.processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
 void ScriptedRun::refuse (const juce::String& message)

@@ -28,7 +28,7 @@ public:
     // message (when not empty) goes to the info bar.
     void stop (const juce::String& message, bool stopPlayer);
     // The planned length in seconds without starting anything; -1 with the error filled when the
-    // run cannot be planned now.
+    // run cannot be planned now (outside the standalone, it never can).
     double estimateSeconds (juce::String& error);
     // The played-sample count at which the clock will read `beat` (0 before the device is prepared).
     juce::int64 clockSampleFor (double beat) const;
@@ -73,6 +73,7 @@ protected:
     const juce::String notStandaloneMessage, stoppedMessage;
 
 private:
+    bool inStandalone() const;
     void refuse (const juce::String& message);
     bool anyRunInProgress() const;
     void stopTransport();

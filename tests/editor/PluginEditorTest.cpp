@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "OpenedFolders.h"
 
 #include <thread>
 
@@ -160,6 +161,38 @@ TEST (PluginEditor, RunsRefuseOutsideTheStandalone)
     editor.demoController.start();
     EXPECT_FALSE (editor.demoController.running);
     EXPECT_EQ (editor.blendComponent.infoBar.getText(), "Demo mode runs in the desktop standalone only.");
+}
+
+// Tours are the standalone's: the plug-in's window lists no "Resources" folder (above the host's
+// program) for their files, neither when it opens nor when a run is asked for; the standalone's does.
+TEST (PluginEditor, OnlyTheStandalonesWindowLooksForTours)
+{
+    const auto resourcesFoldersListedBy = [] (auto&& action)
+    {
+        openedfolders::ScopedRecorder recorder;
+        action();
+        juce::StringArray listed;
+        for (const auto& folder : recorder.folders())
+            if (juce::File (folder).getFileName() == "Resources")
+                listed.add (folder);
+        return listed;
+    };
+
+    ProcessorUnderTest plugin;
+    std::unique_ptr<KorvanePluginEditor> editor;
+    juce::String error;
+    const auto listed = resourcesFoldersListedBy ([&]
+    {
+        editor = std::make_unique<KorvanePluginEditor> (plugin.processor);
+        editor->demoController.start();
+        editor->demoController.estimateSeconds (error);
+    });
+    EXPECT_TRUE (listed.isEmpty()) << listed.joinIntoString (", ");
+    EXPECT_EQ (editor->demoMenu.getNumItems(), 0);
+    EXPECT_EQ (error, "Demo mode runs in the desktop standalone only.");
+
+    ProcessorUnderTest standalone (true);
+    EXPECT_FALSE (resourcesFoldersListedBy ([&] { KorvanePluginEditor window (standalone.processor); }).isEmpty());
 }
 
 TEST (PluginEditor, TrackLabelShowsTheHostsTrackName)

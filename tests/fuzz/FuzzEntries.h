@@ -1,15 +1,19 @@
 #pragma once
 
 // What the fuzz targets feed their input through, and the ordinary test that replays every seed
-// and reproducer: the processor's own entry points, as a host and a user's preset file reach them.
+// and reproducer: the program's own entry points, as a host, a user's preset file and a tour script
+// found above the standalone reach them.
 
 #include "processor/PluginProcessor.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace fuzzing
 {
+    using Entry = void (*) (KorvaneAudioProcessor&, const std::uint8_t*, std::size_t);
+
     // The bytes as the block a host hands over, and framed as the framework frames a state's text,
     // so that both the framing and the XML text are explored.
     void readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
@@ -17,4 +21,22 @@ namespace fuzzing
     // The bytes as the user preset file: read by the preset manager, the first user presets it finds
     // applied, and the file written back through a change of the first.
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+    // The bytes as the one tour script in the "Resources" folder above the standalone, in the
+    // standalone's window on the processor, from the sound and the sample of a fresh start: the demo
+    // menu's list, the plan, the start, and every step of the run at the beats the clock reaches
+    // them, a block of audio played after each. The window stays open for the next input.
+    void playTourScript (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+
+    // Deletes a processor, after the window an entry may have left open on it.
+    struct WindowFirst
+    {
+        void operator() (KorvaneAudioProcessor* processor) const;
+    };
+    using Processor = std::unique_ptr<KorvaneAudioProcessor, WindowFirst>;
+
+    // A processor as the entry needs it: the desktop standalone's for tour scripts (only it plays
+    // them), the plug-in's for the others (the standalone keeps no host state).
+    Processor makeProcessorFor (Entry entry);
 }

@@ -6,12 +6,11 @@
 
 namespace
 {
-    using Entry = void (*) (KorvaneAudioProcessor&, const std::uint8_t*, std::size_t);
-
-    void replayAll (const char* target, Entry entry)
+    void replayAll (const char* target, fuzzing::Entry entry)
     {
         statetest::ScopedConfigHome configHome;
-        KorvaneAudioProcessor processor;
+        const auto made = fuzzing::makeProcessorFor (entry);
+        auto& processor = *made;
         int replayed = 0;
         for (const auto* folder : { "corpus", "reproducers" })
         {
@@ -39,4 +38,9 @@ TEST (FuzzReplay, HostStateSeedsAndReproducers)
 TEST (FuzzReplay, UserPresetFileSeedsAndReproducers)
 {
     replayAll ("user_presets", fuzzing::readUserPresetFile);
+}
+
+TEST (FuzzReplay, TourScriptSeedsAndReproducers)
+{
+    replayAll ("tour_scripts", fuzzing::playTourScript);
 }

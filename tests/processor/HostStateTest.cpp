@@ -181,6 +181,8 @@ TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
 {
     set (ParamIDs::morph, 33.0f);
     set (ParamIDs::heat, 12.0f);
+    set (ParamIDs::fxLowCut, 150.0f);
+    const float lowCut = plain (ParamIDs::fxLowCut);
     processor.spice = 25.0f;
     processor.standaloneBpm = 90.0;
     processor.themeIndex = 2;
@@ -188,8 +190,9 @@ TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
                      <PARAM id="morph" value="nan"/>
                      <PARAM id="heat" value="inf"/>
                      <PARAM id="dynamics" value="-40"/>
-                     <StepSequencer s0="nan" s1="5" s2="-inf" s3="-0.5" m2s0="1e999"/>
-                     <UIPrefs theme="nan" spice="nan" bpm="1e999" inputChannels="2"/>
+                     <PARAM id="fxLowCut" value="1e1234567890"/>
+                     <StepSequencer s0="nan" s1="5" s2="-inf" s3="-0.5" m2s0="1e999" m2s1="-1e1234567890"/>
+                     <UIPrefs theme="nan" spice="nan" bpm="1e99999999999" inputChannels="2"/>
                    </Brimvale>)");
 
     EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 33.0f);
@@ -200,6 +203,8 @@ TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
     EXPECT_FLOAT_EQ (processor.getStepValue (0, 2), 0.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (0, 3), -0.5f);
     EXPECT_FLOAT_EQ (processor.getStepValue (2, 0), 0.0f);
+    EXPECT_FLOAT_EQ (processor.getStepValue (2, 1), 0.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::fxLowCut), lowCut);
     EXPECT_EQ (processor.themeIndex.load(), 2);
     EXPECT_FLOAT_EQ (processor.spice.load(), 25.0f);
     EXPECT_DOUBLE_EQ (processor.standaloneBpm.load(), 90.0);
@@ -229,8 +234,10 @@ TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
     expectEachIsRefused (blocks);
 }
 
-// States the framework's XML reader would hang or overflow on, states of someone else, and a state
-// whose block ends before the length it declares: each is refused whole, at once.
+// States that are no XML the framework reads (broken UTF-8, which its strings would read past the
+// end of; elements nested past its limit, even behind a comment full of closing tags; a character
+// reference cut off by the end), states of someone else, and a state whose block ends before the
+// length it declares: each is refused whole, at once.
 TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
 {
     juce::Random random (11);
@@ -238,15 +245,15 @@ TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
     const auto good = save();
 
     const std::string unusable[] = {
-        "<a><?x?>y</a>",                                                    // the reader loops forever
-        "<Brimvale><PARAM id=\"morph\" value=\"5\"/><?x?>y</Brimvale>",
-        "<a>\xd1",                                                          // it reads past the end
+        "<a>\xd1",
         "<Brimvale><PARAM id=\"morph\" value=\"5\"/>\xd1\x80\xd1</Brimvale>",
-        "<Brimvale><PARAM id=\"morph\" value=\"1e1234567890\"/></Brimvale>", // the exponent overflows an int
+        ("<Brimvale><!--" + juce::String::repeatedString ("</", 200) + "-->" + juce::String::repeatedString ("<a>", 200)
+            + juce::String::repeatedString ("</a>", 200) + "</Brimvale>").toStdString(),
+        "<Brimvale><PARAM id=\"morph\" value=\"5\"/>&#x",
         "<Brimvale><PARAM id=\"morph\" value=\"1\" value=\"50\"/></Brimvale>", // read first, written last
         "<x/>",
+        "<a><?x?>y</a>",
         "<x><PARAM id=\"noSuchParameter\" value=\"1\"/></x>",
-        "<Brimvale>" + std::string (4000, ' ') + "<a><a><a><a><a><a><a><a><a/></a></a></a></a></a></a></a></a></Brimvale>",
     };
     std::vector<juce::MemoryBlock> blocks;
     for (const auto& text : unusable)
@@ -257,8 +264,8 @@ TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
     blocks.push_back (truncated);
     expectEachIsRefused (blocks);
 
-    // The same framing around a sound state of ours restores it.
-    const auto sound = statetest::stateBlock ("<Brimvale><PARAM id=\"morph\" value=\"1e2\"/></Brimvale>");
+    // The same framing around a sound state of ours restores it, processing instructions and all.
+    const auto sound = statetest::stateBlock ("<Brimvale><PARAM id=\"morph\" value=\"1e2\"/><?x?>y</Brimvale>");
     processor.setStateInformation (sound.getData(), (int) sound.getSize());
     EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 100.0f);
     EXPECT_TRUE (processor.stateRestored);

@@ -318,15 +318,14 @@ TEST_F (PresetManagerTest, AnIdThatIsNoTextIsMadeAndANameThatIsNoTextIsSkipped)
         EXPECT_TRUE (item["id"].isString() && item["name"].isString()) << juce::JSON::toString (item);
 }
 
-// Numbers the framework's JSON reader would overflow on, nesting its recursion would run out of
-// stack on, and bytes that are no UTF-8 make the file unreadable: it is kept aside, never read.
+// Nesting past the framework's JSON reader's limit (also hidden behind a single-quoted string, which
+// the reader takes too) and bytes that are no UTF-8 make the file unreadable: it is kept aside,
+// never read.
 TEST_F (PresetManagerTest, FilesTheReaderCannotTakeAreUnreadable)
 {
     const std::string unusable[] = {
-        R"({"presets": [{"id": "a", "name": "Long", "tone": {"heat": 12345678901234567890}}]})",
-        R"({"presets": [{"id": "a", "name": "Long", "tone": {"heat": -1234567890123456789.5}}]})",
-        R"({"presets": [{"id": "a", "name": "Exponent", "tone": {"heat": 1e1234567890}}]})",
         R"({"presets": [{"id": "a", "name": "Deep", "x": )" + std::string (200, '[') + std::string (200, ']') + "}]}",
+        R"({"presets": ['"', )" + std::string (200, '[') + std::string (200, ']') + R"(, '"']})",
         "{\"presets\": [{\"id\": \"a\", \"name\": \"Bad \xff bytes\"}]}",
         "{\"presets\": [{\"id\": \"a\", \"name\": \"Cut \xd1",
     };
@@ -345,6 +344,27 @@ TEST_F (PresetManagerTest, FilesTheReaderCannotTakeAreUnreadable)
     manager.reload();
     EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "Fine" }));
     EXPECT_TRUE (manager.fileProblem.isEmpty()) << manager.fileProblem;
+}
+
+// Numbers past 64 bits or past a double's range are numbers all the same: the file is read, and
+// such a value is brought to its parameter's range, or, when it is infinite, leaves the parameter
+// at the preset's default, as any other number would.
+TEST_F (PresetManagerTest, NumbersOfAnyLengthAreReadAsNumbers)
+{
+    const std::pair<const char*, float> dynamics[] {
+        { "12345678901234567890", 100.0f }, { "-1234567890123456789.5", -100.0f }, { "1e1234567890", 0.0f },
+        { "-123456789012345678901234567890", -100.0f }, { "5e-9999999999", 0.0f }, { "-7", -7.0f },
+    };
+    for (const auto& [number, expected] : dynamics)
+    {
+        set (ParamIDs::dynamics, 50.0f);
+        writeUserFile (juce::String (R"({"presets": [{"id": "a", "name": "Long", "mix": {"dynamics": )") + number + "}}]}");
+        manager.reload();
+        EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "Long" })) << number;
+        EXPECT_TRUE (manager.fileProblem.isEmpty()) << number;
+        EXPECT_TRUE (manager.applyById ("a")) << number;
+        EXPECT_FLOAT_EQ (plain (ParamIDs::dynamics), expected) << number;
+    }
 }
 
 // One pass over the text: the file's form (CR LF after every line) and every preset survive a save

@@ -126,15 +126,16 @@ TEST_F (PresetState, ApplyingSetsEachParameterOnceToItsFinalValue)
     }
 }
 
-// Numbers given as text reach the framework's number reader: an exponent it would overflow on counts
-// as no number, and a value past a float's range is limited before it is narrowed.
-TEST_F (PresetState, NumbersInTextThatOverflowTheReaderAreNoNumbers)
+// Numbers given as text reach the framework's number reader: one past a double's range reads as
+// infinity, which is no number, or as zero; a value past a float's range is limited before it is
+// narrowed.
+TEST_F (PresetState, NumbersInTextPastADoublesRangeAreInfiniteOrZero)
 {
     applyJson (R"({"tone": {"heat": "1e1234567890", "fxLowCut": "1e300"},
                    "modulators": {"Tube": {"on": true, "depth": "5e-9999999999", "steps": "1e1234567890,1e300,-1e300,0.5"}}})");
     EXPECT_FLOAT_EQ (plain (ParamIDs::heat), 0.0f);
     EXPECT_FLOAT_EQ (plain (ParamIDs::fxLowCut), 2000.0f);
-    EXPECT_FLOAT_EQ (plain (ParamIDs::modDepthFor[1]), 100.0f);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::modDepthFor[1]), 0.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (1, 0), 0.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (1, 1), 1.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (1, 2), -1.0f);

@@ -1,6 +1,7 @@
 // One fuzz target per entry of FuzzEntries.h; the build names the entry in BRIMVALE_FUZZ_ENTRY.
-// Every input goes through one processor, in a private configuration folder, so no input ever
-// reaches the user's own presets.
+// Every input goes through one processor, made as the entry needs it, in a private configuration
+// folder, so no input ever reaches the user's own presets. With no display named, a window stays off
+// the one the framework would pick.
 
 #include "FuzzEntries.h"
 
@@ -15,13 +16,14 @@ namespace
             juce::ScopedJuceInitialiser_GUI framework;
             juce::TemporaryFile configHome { juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm/brimvale-fuzz")
                                                                                    : juce::File ("/tmp/brimvale-fuzz") };
-            std::unique_ptr<KorvaneAudioProcessor> processor;
+            fuzzing::Processor processor;
 
             Setting()
             {
                 configHome.getFile().createDirectory();
                 setenv ("XDG_CONFIG_HOME", configHome.getFile().getFullPathName().toRawUTF8(), 1);
-                processor = std::make_unique<KorvaneAudioProcessor>();
+                setenv ("DISPLAY", ":65534", 0);
+                processor = fuzzing::makeProcessorFor (fuzzing::BRIMVALE_FUZZ_ENTRY);
             }
 
             ~Setting()

@@ -1,0 +1,163 @@
+// The framework's JSON, number and XML readers as cmake/patches mends them: every text, however
+// hostile, ends in a value or a failed parse, never in an overflow, a read past its end or a hang.
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+
+    juce::String repeated (const juce::String& piece, int times)
+    {
+        return juce::String::repeatedString (piece, times);
+    }
+
+    // Arrays and objects nested that deep, in turn, with a number at the bottom.
+    juce::String nestedJson (int depth)
+    {
+        const int objects = depth / 2, arrays = depth - objects;
+        return repeated ("[{\"a\": ", objects) + (arrays > objects ? "[1]" : "1") + repeated ("}]", objects);
+    }
+
+    juce::String nestedXml (int depth)
+    {
+        return repeated ("<a>", depth) + repeated ("</a>", depth);
+    }
+
+    // The one attribute "v" of a document's root element; "(no document)" when the parse fails.
+    juce::String rootValue (const juce::String& document)
+    {
+        const auto xml = juce::parseXML (document);
+        return xml != nullptr ? xml->getStringAttribute ("v") : "(no document)";
+    }
+}
+
+TEST (JsonReader, IntegersPast64BitsAreReadAsDoubles)
+{
+    const std::pair<const char*, juce::int64> integers[] {
+        { "2147483647", 2147483647 },
+        { "-9223372036854775807", -9223372036854775807LL },
+        { "9223372036854775807", std::numeric_limits<juce::int64>::max() },
+    };
+    for (const auto& [text, expected] : integers)
+    {
+        const auto value = juce::JSON::parse (juce::String ("[") + text + "]")[0];
+        EXPECT_FALSE (value.isDouble()) << text;
+        EXPECT_EQ ((juce::int64) value, expected) << text;
+    }
+
+    const std::pair<juce::String, double> past64Bits[] {
+        { "9223372036854775808", 9223372036854775808.0 },
+        { "-12345678901234567890123", -1.2345678901234567890123e22 },
+        { "1" + repeated ("0", 400), infinity },
+    };
+    for (const auto& [text, expected] : past64Bits)
+    {
+        const auto value = juce::JSON::parse ("[" + text + "]")[0];
+        EXPECT_TRUE (value.isDouble()) << text;
+        EXPECT_DOUBLE_EQ ((double) value, expected) << text;
+    }
+}
+
+TEST (JsonReader, ExponentsPastADoublesRangeReadAsInfinityOrZero)
+{
+    const std::pair<const char*, double> rows[] {
+        { "1e1234567890", infinity }, { "-1e99999999999999999999999", -infinity },
+        { "1e-1234567890", 0.0 },     { "5e-9999999999", 0.0 },
+        { "1.5e3", 1500.0 },          { "-2.5E-3", -0.0025 },
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_DOUBLE_EQ ((double) juce::JSON::parse (juce::String ("[") + text + "]")[0], expected) << text;
+}
+
+TEST (JsonReader, AMinusWithoutDigitsIsASyntaxError)
+{
+    for (const auto* text : { "[-]", "[-x]", "[- ]", "{\"a\": -}", "[-" })
+    {
+        juce::var parsed;
+        EXPECT_TRUE (juce::JSON::parse (text, parsed).failed()) << text;
+    }
+    EXPECT_EQ ((int) juce::JSON::parse ("[- 5]")[0], -5) << "white space after the minus stays allowed";
+}
+
+TEST (JsonReader, NestingPastTheLimitFailsTheParse)
+{
+    juce::var parsed;
+    EXPECT_TRUE (juce::JSON::parse (nestedJson (128), parsed).wasOk());
+    const auto tooDeep = juce::JSON::parse (nestedJson (129), parsed);
+    EXPECT_TRUE (tooDeep.failed());
+    EXPECT_TRUE (tooDeep.getErrorMessage().contains ("nested too deeply")) << tooDeep.getErrorMessage();
+    EXPECT_TRUE (juce::JSON::parse (nestedJson (100000), parsed).failed()) << "and never runs the stack out";
+}
+
+TEST (NumberReader, LongExponentsReadAsInfinityOrZero)
+{
+    const std::pair<juce::String, double> rows[] {
+        { "1e1234567890", infinity },
+        { "-1e1234567890", -infinity },
+        { "1e-1234567890", 0.0 },
+        { "1e99999999999999999999999999999", infinity },
+        { "1" + repeated ("0", 1100), infinity },
+        { "1" + repeated ("0", 400) + "e-390", 1.0e10 },
+        { "123456789012345678901234567890", 1.2345678901234568e29 },
+        { "1e308", 1.0e308 },
+        { "-1e-300", -1.0e-300 },
+        { "0.5", 0.5 },
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_DOUBLE_EQ (text.getDoubleValue(), expected) << text;
+}
+
+TEST (XmlReader, ACharacterReferenceCutOffByTheEndOfTheTextFailsTheParse)
+{
+    for (const auto* text : { "<B>&#x", "<B>&#x4", "<B v=\"&#x", "<B>&#12" })
+        EXPECT_EQ (juce::parseXML (text), nullptr) << text;
+    EXPECT_EQ (juce::parseXML ("<B>&#x41;&#66;</B>")->getAllSubText(), "AB");
+}
+
+TEST (XmlReader, AProcessingInstructionBeforeTextIsSkipped)
+{
+    const auto xml = juce::parseXML ("<a><?x?>y<?z a?> <b/></a>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getAllSubText(), "y ");
+    EXPECT_NE (xml->getChildByName ("b"), nullptr);
+    EXPECT_EQ (juce::parseXML ("<a>y<?x"), nullptr) << "one that never ends fails the parse";
+}
+
+TEST (XmlReader, NestingPastTheLimitFailsTheParse)
+{
+    EXPECT_NE (juce::parseXML (nestedXml (128)), nullptr);
+    EXPECT_EQ (juce::parseXML (nestedXml (129)), nullptr);
+    EXPECT_EQ (juce::parseXML (nestedXml (60000)), nullptr) << "and never runs the stack out";
+}
+
+// Entities of a document's own DTD: references inside an entity's text are read in order, once
+// each; the first declaration of a name counts, parameter entities included; entities that refer
+// to themselves, or expand beyond any document's size (also through many references to one that is
+// not declared), fail the parse.
+TEST (XmlReader, EntitiesExpandInOrderAndWithinLimits)
+{
+    juce::String laughs = "<!ENTITY e0 \"0123456789\">";
+    for (int level = 1; level <= 9; ++level)
+        laughs << " <!ENTITY e" << level << " \"" << repeated ("&e" + juce::String (level - 1) + ";", 10) << "\">";
+
+    const std::pair<juce::String, juce::String> rows[] {
+        { "<!DOCTYPE r [<!ENTITY b \"bb\"> <!ENTITY a \"x&b;y&b;z\">]><r v=\"&a;\"/>", "xbbybbz" },
+        { "<!DOCTYPE r [<!ENTITY a \"xy;&\">]><r v=\"&a;\"/>", "(no document)" },
+        { "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r v=\"&a;\"/>", "(no document)" },
+        { "<!DOCTYPE r [<!ENTITY a \"&b;\"> <!ENTITY b \"&a;\">]><r v=\"&a;\"/>", "(no document)" },
+        { "<!DOCTYPE r [<!ENTITY a \"<x>&a;</x>\">]><r>&a;</r>", "(no document)" },
+        { "<!DOCTYPE r [" + laughs + "]><r v=\"&e9;\"/>", "(no document)" },
+        { "<!DOCTYPE r [" + laughs + "]><r v=\"&e4;\"/>", repeated ("0123456789", 10000) },
+        { "<!DOCTYPE r [" + laughs.replace ("ENTITY e0", "ENTITY x0") + "]><r v=\"&e9;\"/>", "(no document)" },
+        { "<!DOCTYPE r [<!ENTITY a \"1\"> <!ENTITY a \"2\">]><r v=\"&a;\"/>", "1" },
+        { "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY a 'pp'>\"> %p;]><r v=\"&a;\"/>", "pp" },
+    };
+    for (const auto& [document, value] : rows)
+        EXPECT_EQ (rootValue (document), value) << document.substring (0, 80);
+}
