@@ -17,4 +17,14 @@ namespace fuzzing
     // The bytes as the user preset file: read by the preset manager, the first user presets it finds
     // applied, and the file written back through a change of the first.
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+    // The bytes as a text typed into every parameter, as a host or a dial reads it; then the text the
+    // value shows, read back. Every value stays finite and within its parameter's range.
+    void typeParameterText (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+    // The bytes as BRIMVALE_LAYOUT (first line) and BRIMVALE_SCREEN (second line; either line may
+    // read "NAME=value" as in an environment file), read as at start-up, and the window geometry of
+    // that simulated device in the plug-in and in the standalone: every size positive and within
+    // what a display shows, every transform finite. The processor is not used.
+    void readLayoutAndScreen (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 }

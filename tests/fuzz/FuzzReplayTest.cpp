@@ -40,3 +40,13 @@ TEST (FuzzReplay, UserPresetFileSeedsAndReproducers)
 {
     replayAll ("user_presets", fuzzing::readUserPresetFile);
 }
+
+TEST (FuzzReplay, ParameterTextSeedsAndReproducers)
+{
+    replayAll ("parameter_text", fuzzing::typeParameterText);
+}
+
+TEST (FuzzReplay, LayoutAndScreenSeedsAndReproducers)
+{
+    replayAll ("layout_screen", fuzzing::readLayoutAndScreen);
+}
