@@ -11,7 +11,8 @@ namespace
 {
     constexpr int kStateMark = 0x21324356; // the framework's mark of XML in a binary block
     constexpr int kPresetsApplied = 8;     // enough to reach every kind of item, few enough to keep the pace
-    constexpr int kLargestWindowSide = 32767 + 66; // a display's longest side, with the standalone's bar and tabs
+    constexpr int kStandaloneChrome = 36 + 30;                    // the standalone's bar and tab row
+    constexpr int kLargestWindowSide = 32767 + kStandaloneChrome; // a display's longest side, with them
 
     // A broken promise stops the program, so that the fuzzer and the replaying test both see it.
     void require (bool holds, const juce::String& what)
@@ -72,7 +73,6 @@ namespace
     // plug-in's window at its limits.
     void requireSoundGeometry (const Geometry& geometry)
     {
-        constexpr int chrome = 36 + 30; // the standalone's bar and tab row
         requireShowable (geometry.panelCanvas(), "the canvas");
         require (! geometry.screenCanvas().isEmpty(), "the screen has no area");
         const float scale = geometry.previewOpenScale();
@@ -84,9 +84,9 @@ namespace
         require (limits.smallest.getWidth() <= open.getWidth() && limits.smallest.getHeight() <= open.getHeight()
                      && open.getWidth() <= limits.largest.getWidth() && open.getHeight() <= limits.largest.getHeight(),
                  "the open window " + open.toString() + " lies outside its limits");
-        for (const auto window : { open, limits.smallest, limits.largest, open.withHeight (chrome + 1) })
+        for (const auto window : { open, limits.smallest, limits.largest, open.withHeight (kStandaloneChrome + 1) })
         {
-            const auto frame = window.withTrimmedTop (chrome);
+            const auto frame = window.withTrimmedTop (kStandaloneChrome);
             if (const auto placement = geometry.screenPlacement (frame))
             {
                 requireShowable (placement->canvas, "the canvas in " + frame.toString());
