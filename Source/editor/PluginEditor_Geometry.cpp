@@ -88,15 +88,14 @@ KorvanePluginEditor::CanvasGeometry::screenPlacement (juce::Rectangle<int> frame
     const auto screenSize = screenCanvas();
     const float fit = std::min ((float) frame.getWidth() / (float) screenSize.getWidth(),
                                 (float) frame.getHeight() / (float) screenSize.getHeight());
-    const juce::Rectangle<int> screen { (frame.getWidth() - juce::roundToInt ((float) screenSize.getWidth() * fit)) / 2,
-                                        (frame.getHeight() - juce::roundToInt ((float) screenSize.getHeight() * fit)) / 2,
-                                        juce::roundToInt ((float) screenSize.getWidth() * fit),
+    const juce::Rectangle<int> screen { juce::roundToInt ((float) screenSize.getWidth() * fit),
                                         juce::roundToInt ((float) screenSize.getHeight() * fit) };
-    // A screen far longer than wide fits the frame as a line: nothing to show the canvas in.
+    // A screen of extreme proportions fits the frame only as a line: nothing to show the canvas in.
     if (screen.isEmpty())
         return {};
-    const auto canvas = panelCanvasFor (screen.withZeroOrigin());
-    return Placement { canvas, fitCanvas (canvas, screen) };
+    const auto canvas = panelCanvasFor (screen);
+    return Placement { canvas, fitCanvas (canvas, screen.withPosition (frame.getX() + (frame.getWidth() - screen.getWidth()) / 2,
+                                                                       frame.getY() + (frame.getHeight() - screen.getHeight()) / 2)) };
 }
 
 juce::AffineTransform KorvanePluginEditor::CanvasGeometry::fitCanvas (juce::Rectangle<int> canvas, juce::Rectangle<int> area)
