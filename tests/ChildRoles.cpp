@@ -1,5 +1,7 @@
 #include "ChildRoles.h"
 
+#include <cstdio>
+
 namespace
 {
     const char* const kRoleFlag = "--child-role";

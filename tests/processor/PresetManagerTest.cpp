@@ -4,6 +4,7 @@
 #include "ChildRoles.h"
 #include "PresetFiles.h"
 
+#include <cstdio>
 #include <set>
 
 using statetest::StateFixture;
