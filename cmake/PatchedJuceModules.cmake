@@ -82,6 +82,55 @@ function(_brimvale_point_targets_at tree)
     endforeach()
 endfunction()
 
+# The framework's code is compiled as system code, so that its own warnings stay out of the build's
+# output while our code keeps every warning. The tree's folders become system include folders, and
+# each unit of a module is compiled through a small unit in the build folder that includes it from
+# the tree: found in a system folder, the unit and everything it includes count as system files.
+# GCC reports a dangling pointer after inlining even inside system files, so these units also turn
+# that one warning off for themselves (the framework's listener lists keep a local iterator's address
+# on purpose and take it back before returning).
+function(_brimvale_compile_as_system_code tree)
+    set(units ${CMAKE_BINARY_DIR}/juce_module_units)
+    set(unitText "#if defined (__GNUC__) && ! defined (__clang__) && __GNUC__ >= 12\n"
+                 " #pragma GCC diagnostic ignored \"-Wdangling-pointer\"\n"
+                 "#endif\n"
+                 "#include <@unit@>\n")
+    string(CONCAT unitText ${unitText})
+    get_directory_property(targets BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+        list(FILTER includes INCLUDE REGEX "${tree}")
+        if(includes)
+            set_property(TARGET ${target} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${includes})
+            set_property(GLOBAL APPEND PROPERTY BRIMVALE_JUCE_SYSTEM_INCLUDES ${includes})
+        endif()
+
+        get_target_property(sources ${target} INTERFACE_SOURCES)
+        if(NOT sources)
+            continue()
+        endif()
+        set(wrapped)
+        foreach(source IN LISTS sources)
+            string(FIND "${source}" "${tree}/" position)
+            if(position EQUAL 0 AND source MATCHES "\\.(c|cpp)$")
+                file(RELATIVE_PATH unit ${tree} ${source})
+                # Written only when it changes, so a re-configure recompiles nothing.
+                file(CONFIGURE OUTPUT ${units}/${unit} CONTENT "${unitText}" @ONLY)
+                set(source ${units}/${unit})
+            endif()
+            list(APPEND wrapped ${source})
+        endforeach()
+        set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${wrapped}")
+    endforeach()
+endfunction()
+
+# A target whose include folders carry the framework's on to its users (the plug-in's shared code)
+# passes them on as system folders too.
+function(brimvale_pass_on_framework_as_system_code target)
+    get_property(includes GLOBAL PROPERTY BRIMVALE_JUCE_SYSTEM_INCLUDES)
+    set_property(TARGET ${target} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${includes})
+endfunction()
+
 # Call right after find_package(JUCE), before any target links a module.
 function(brimvale_use_patched_juce_modules)
     set(tree ${CMAKE_BINARY_DIR}/juce_modules)
@@ -110,6 +159,7 @@ function(brimvale_use_patched_juce_modules)
     endif()
 
     _brimvale_point_targets_at(${tree})
+    _brimvale_compile_as_system_code(${tree})
 
     # A changed tree may hold files older than the objects built from the previous one (a removed
     # patch leaves a link to the installed file): naming the tree's version in every framework

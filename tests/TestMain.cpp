@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "ChildRoles.h"
+
 #include <cstdlib>
 
 int main (int argc, char** argv)
@@ -10,6 +12,8 @@ int main (int argc, char** argv)
     setenv ("DISPLAY", ":65534", 0);
     // The framework's singletons (message manager, fonts) must exist for processors and components.
     juce::ScopedJuceInitialiser_GUI juce;
+    if (const auto exitCode = childroles::runIfAsked (argc, argv))
+        return *exitCode;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -323,9 +323,10 @@ void KorvanePluginEditor::applyPreviewView (KV::PreviewView view)
 // The size that shows the canvas at one pixel per unit, resizable from 0.75 to 2.5 times it.
 void KorvanePluginEditor::takeStandaloneOpenSize()
 {
-    const auto size = geometry().standaloneOpenSize();
-    setResizeLimits ((int) (size.getWidth() * 0.75), (int) (size.getHeight() * 0.75),
-                     (int) (size.getWidth() * 2.5), (int) (size.getHeight() * 2.5));
+    const auto geometryNow = geometry();
+    const auto limits = geometryNow.standaloneSizeLimits();
+    setResizeLimits (limits.smallest.getWidth(), limits.smallest.getHeight(), limits.largest.getWidth(), limits.largest.getHeight());
+    const auto size = geometryNow.standaloneOpenSize();
     setSize (size.getWidth(), size.getHeight());
 }
 

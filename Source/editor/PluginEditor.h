@@ -12,6 +12,8 @@
 #include "runs/ShotController.h"
 #include "view/BlendComponent.h"
 
+#include <optional>
+
 // The one window of the program, in the plug-in and in the desktop standalone. It scales the blend
 // view's fixed design canvas into whatever size it has, keeps the colours in step with the
 // processor's theme, and carries the processor's published values into the views at 30 Hz.
@@ -88,7 +90,23 @@ public:
         // The scale at which the standalone opens so that the canvas shows one pixel per unit.
         float previewOpenScale() const;
         // The standalone window: the scaled screen plus the 36-pixel bar and the 30-pixel tab row.
+        // A screen of extreme proportions is cut to the largest window side a display can show.
         juce::Rectangle<int> standaloneOpenSize() const;
+        // The standalone's resize limits: 0.75 and 2.5 times its open size (each truncated).
+        struct SizeLimits
+        {
+            juce::Rectangle<int> smallest, largest;
+        };
+        SizeLimits standaloneSizeLimits() const;
+
+        // Where the view goes in the standalone's "Blend" tab of this size: the simulated screen
+        // centred in the frame, the canvas centred in the screen. Nothing when either has no area.
+        struct Placement
+        {
+            juce::Rectangle<int> canvas;
+            juce::AffineTransform transform;
+        };
+        std::optional<Placement> screenPlacement (juce::Rectangle<int> frame) const;
 
         // Scales a canvas uniformly into an area and centres it there.
         static juce::AffineTransform fitCanvas (juce::Rectangle<int> canvas, juce::Rectangle<int> area);

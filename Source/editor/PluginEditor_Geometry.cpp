@@ -10,6 +10,8 @@ namespace
     const juce::Rectangle<int> phoneLandscapeCanvas { 750, 381 };
     constexpr int phonePortraitWidth = 402, phonePortraitMinHeight = 674, phonePortraitMaxHeight = 778;
     constexpr int standaloneChromeHeight = 36 + 30; // the bar and the tab row
+    // The X protocol carries window positions in 16 signed bits: no display shows a longer side.
+    constexpr double largestWindowSide = 32767.0;
 
     // Half of the room a scaled length leaves, to centre it (integer halves).
     int centringOffset (int room, int length, float scale)
@@ -36,8 +38,9 @@ juce::Rectangle<int> KorvanePluginEditor::CanvasGeometry::panelCanvasFor (juce::
         return panelCanvas();
     if (area.getHeight() < area.getWidth())
         return phoneLandscapeCanvas;
-    const int height = juce::roundToInt ((double) area.getHeight() * phonePortraitWidth / (double) area.getWidth());
-    return { phonePortraitWidth, juce::jlimit (phonePortraitMinHeight, phonePortraitMaxHeight, height) };
+    // Limited before it is rounded: a screen of extreme proportions asks for more than an int holds.
+    const double height = (double) area.getHeight() * phonePortraitWidth / (double) area.getWidth();
+    return { phonePortraitWidth, juce::roundToInt (juce::jlimit ((double) phonePortraitMinHeight, (double) phonePortraitMaxHeight, height)) };
 }
 
 juce::Rectangle<int> KorvanePluginEditor::CanvasGeometry::screenCanvas() const
@@ -61,10 +64,38 @@ float KorvanePluginEditor::CanvasGeometry::previewOpenScale() const
 
 juce::Rectangle<int> KorvanePluginEditor::CanvasGeometry::standaloneOpenSize() const
 {
-    const float scale = previewOpenScale();
+    const double scale = previewOpenScale();
     const auto screen = screenCanvas();
-    return { juce::roundToInt ((float) screen.getWidth() * scale),
-             juce::roundToInt ((float) screen.getHeight() * scale) + standaloneChromeHeight };
+    const auto side = [scale] (int length) { return juce::roundToInt (std::min ((double) length * scale, largestWindowSide)); };
+    return { side (screen.getWidth()), side (screen.getHeight()) + standaloneChromeHeight };
+}
+
+KorvanePluginEditor::CanvasGeometry::SizeLimits KorvanePluginEditor::CanvasGeometry::standaloneSizeLimits() const
+{
+    const auto size = standaloneOpenSize();
+    const auto scaled = [size] (double factor)
+    {
+        return juce::Rectangle<int> ((int) (size.getWidth() * factor), (int) (size.getHeight() * factor));
+    };
+    return { scaled (0.75), scaled (2.5) };
+}
+
+std::optional<KorvanePluginEditor::CanvasGeometry::Placement>
+KorvanePluginEditor::CanvasGeometry::screenPlacement (juce::Rectangle<int> frame) const
+{
+    if (frame.isEmpty())
+        return {};
+    const auto screenSize = screenCanvas();
+    const float fit = std::min ((float) frame.getWidth() / (float) screenSize.getWidth(),
+                                (float) frame.getHeight() / (float) screenSize.getHeight());
+    const juce::Rectangle<int> screen { juce::roundToInt ((float) screenSize.getWidth() * fit),
+                                        juce::roundToInt ((float) screenSize.getHeight() * fit) };
+    // A screen of extreme proportions fits the frame only as a line: nothing to show the canvas in.
+    if (screen.isEmpty())
+        return {};
+    const auto canvas = panelCanvasFor (screen);
+    return Placement { canvas, fitCanvas (canvas, screen.withPosition (frame.getX() + (frame.getWidth() - screen.getWidth()) / 2,
+                                                                       frame.getY() + (frame.getHeight() - screen.getHeight()) / 2)) };
 }
 
 juce::AffineTransform KorvanePluginEditor::CanvasGeometry::fitCanvas (juce::Rectangle<int> canvas, juce::Rectangle<int> area)
@@ -96,22 +127,11 @@ void KorvanePluginEditor::ScreenFrame::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 }
 
-// The simulated screen centred in the frame, and the canvas centred in the screen.
 void KorvanePluginEditor::ScreenFrame::resized()
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    const auto geometry = editor.geometry();
-    const auto screenSize = geometry.screenCanvas();
-    const float fit = std::min ((float) getWidth() / (float) screenSize.getWidth(), (float) getHeight() / (float) screenSize.getHeight());
-    const juce::Rectangle<int> screen { juce::roundToInt ((float) screenSize.getWidth() * fit),
-                                        juce::roundToInt ((float) screenSize.getHeight() * fit) };
-    const auto canvas = geometry.panelCanvasFor (screen);
-    if (canvas.isEmpty())
-        return;
-
-    view->setBounds (canvas);
-    view->setTransform (CanvasGeometry::fitCanvas (canvas, screen.withPosition ((getWidth() - screen.getWidth()) / 2,
-                                                                                (getHeight() - screen.getHeight()) / 2)));
+    if (const auto placement = editor.geometry().screenPlacement (getLocalBounds()))
+    {
+        view->setBounds (placement->canvas);
+        view->setTransform (placement->transform);
+    }
 }

@@ -253,7 +253,13 @@ namespace
         juce::String rest;
     };
 
-    // A leading decimal number with an optional sign, and what follows it. Never reads "nan" or "inf".
+    // More whole digits than any range needs, in any unit: such a number reads as this largest one,
+    // so a text of any length stays a finite value that lands on the end of the parameter's range.
+    constexpr int kLongestWholePart = 12;
+    constexpr double kBeyondEveryRange = 1.0e12;
+
+    // A leading decimal number with an optional sign, and what follows it. Never reads "nan", "inf"
+    // or an exponent.
     std::optional<Reading> readNumber (const juce::String& text)
     {
         int end = text.startsWithChar ('+') || text.startsWithChar ('-') ? 1 : 0;
@@ -268,9 +274,13 @@ namespace
                 break;
         }
         const auto number = text.substring (0, end);
-        if (! number.substring (digitsStart).containsAnyOf ("0123456789"))
+        const auto digits = number.substring (digitsStart);
+        if (! digits.containsAnyOf ("0123456789"))
             return {};
-        return Reading { number.getDoubleValue(), text.substring (end).trim() };
+        const auto rest = text.substring (end).trim();
+        if (digits.upToFirstOccurrenceOf (".", false, false).trimCharactersAtStart ("0").length() > kLongestWholePart)
+            return Reading { text.startsWithChar ('-') ? -kBeyondEveryRange : kBeyondEveryRange, rest };
+        return Reading { number.getDoubleValue(), rest };
     }
 
     std::optional<double> switchValueFor (const Style& style, const juce::String& text)
@@ -325,7 +335,8 @@ namespace
         const auto octaveDigits = octave.startsWithChar ('-') ? octave.substring (1) : octave;
         if (octaveDigits.isEmpty() || ! octaveDigits.containsOnly ("0123456789"))
             return {};
-        return (double) (note + 12 * (octave.getIntValue() + 1));
+        // Any octave, however far out, is a finite note number: the parameter takes the nearest.
+        return note + 12.0 * (readNumber (octave)->number + 1.0);
     }
 
     // Texts that are words or names rather than a number and a unit.

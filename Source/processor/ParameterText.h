@@ -48,7 +48,9 @@ namespace ParameterText
     // Accepts what textFor writes and a plain number in the parameter's units ("250" for 250 ms),
     // with other units of the same quantity where a unit is written ("8 kHz", "0.25 s"). A Pulse text
     // with blanks names a pattern by its steps; a plain number there is the pattern's index.
-    // Nothing for a text it cannot read, or a unit of another quantity.
+    // Nothing for a text it cannot read, or a unit of another quantity. What it gives is always
+    // finite: a number past every range (any count of digits, any octave) stays past the range's
+    // end, where the parameter takes the nearest legal value.
     std::optional<double> valueFor (Kind kind, const juce::String& text);
 
     // The same, keyed by parameter id: what the host shows and what the dials show and accept.

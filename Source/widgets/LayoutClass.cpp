@@ -68,18 +68,24 @@ namespace KV
         }
 
         // Exactly four comma-separated numbers (empty ones read 0) replace the insets: top, left,
-        // bottom, right. Any other count keeps them.
+        // bottom, right. Any other count keeps them, and so do insets that together reach beyond
+        // the screen, so a safe area is never less than nothing.
         ScreenProfile withInsets (ScreenProfile profile, const juce::String& insetsText)
         {
             juce::StringArray pieces;
             pieces.addTokens (insetsText, ",", {});
-            if (pieces.size() == 4)
-            {
-                profile.insetTop = leadingNumber (pieces[0]);
-                profile.insetLeft = leadingNumber (pieces[1]);
-                profile.insetBottom = leadingNumber (pieces[2]);
-                profile.insetRight = leadingNumber (pieces[3]);
-            }
+            if (pieces.size() != 4)
+                return profile;
+
+            const int top = leadingNumber (pieces[0]), left = leadingNumber (pieces[1]);
+            const int bottom = leadingNumber (pieces[2]), right = leadingNumber (pieces[3]);
+            if ((juce::int64) top + bottom > profile.height || (juce::int64) left + right > profile.width)
+                return profile;
+
+            profile.insetTop = top;
+            profile.insetLeft = left;
+            profile.insetBottom = bottom;
+            profile.insetRight = right;
             return profile;
         }
 

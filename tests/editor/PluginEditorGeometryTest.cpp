@@ -1,5 +1,8 @@
 #include "EditorFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using Geometry = KorvanePluginEditor::CanvasGeometry;
 using editortest::ProcessorUnderTest;
 using editortest::ScopedPreviewView;
@@ -140,4 +143,39 @@ TEST (EditorGeometry, ScreenFrameShowsTheCanvasAtOnePixelPerUnitWhenOpened)
     EXPECT_NEAR (t.mat00, 1.0f, 1.0e-5f);
     EXPECT_NEAR (t.mat02, 0.0f, 1.0e-4f);
     EXPECT_NEAR (t.mat12, 0.0f, 1.0e-4f);
+}
+
+// Screens of extreme proportions or sizes (any the environment can name) open a window no longer
+// than a display shows, and a "Blend" tab too thin to hold the screen leaves the view as it was.
+TEST (EditorGeometry, ExtremeScreensStayWithinWhatADisplayShows)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    struct Case { int layoutClass; KV::ScreenProfile profile; juce::Rectangle<int> open; };
+    for (const auto& c : { Case { KV::kPhoneLayout, { 1, most, 0, 0, 0, 0 }, { 402, 32767 + 66 } },
+                           Case { KV::kPhoneLayout, { most, 1, 0, 0, 0, 0 }, { 32767, 381 + 66 } },
+                           Case { KV::kTabletLayout, { most, 100, 24, 0, 20, 0 }, { 32767, 572 + 66 } },
+                           Case { KV::kPhoneLayout, { most, most, 0, 62, 21, 62 }, { 674, 674 + 66 } },
+                           Case { KV::kTabletLayout, { most, most, most, 0, 0, 0 }, { 720, 572 + 66 } } })
+    {
+        const Geometry geometry { c.layoutClass, c.profile, true };
+        SCOPED_TRACE (juce::String (c.profile.width) + " x " + juce::String (c.profile.height));
+        EXPECT_EQ (geometry.standaloneOpenSize(), c.open);
+        const auto limits = geometry.standaloneSizeLimits();
+        EXPECT_EQ (limits.smallest, juce::Rectangle<int> ((int) (c.open.getWidth() * 0.75), (int) (c.open.getHeight() * 0.75)));
+        EXPECT_EQ (limits.largest, juce::Rectangle<int> ((int) (c.open.getWidth() * 2.5), (int) (c.open.getHeight() * 2.5)));
+
+        const auto placement = geometry.screenPlacement (c.open.withTrimmedTop (66));
+        if (placement)
+        {
+            EXPECT_GT (placement->transform.mat00, 0.0f);
+            EXPECT_TRUE (std::isfinite (placement->transform.mat02) && std::isfinite (placement->transform.mat12));
+        }
+    }
+
+    // A screen one point wide shown in an ordinary tab is a line: the view keeps its place.
+    const Geometry needle { KV::kPhoneLayout, { 1, most, 0, 0, 0, 0 }, true };
+    EXPECT_FALSE (needle.screenPlacement ({ 402, 778 }).has_value());
+    EXPECT_FALSE (needle.screenPlacement ({}).has_value());
+    // A tall portrait screen takes the tallest portrait canvas.
+    EXPECT_EQ (needle.panelCanvasFor ({ 1, most }), juce::Rectangle<int> (402, 778));
 }

@@ -2,8 +2,13 @@
 #include "../StandaloneProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "processor/ParameterText.h"
+#include "widgets/LayoutClass.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -55,6 +60,97 @@ namespace
             beats.push_back (start += length);
         }
         return beats;
+    }
+
+    constexpr int kStandaloneChrome = 36 + 30;                    // the standalone's bar and tab row
+    constexpr int kLargestWindowSide = 32767 + kStandaloneChrome; // a display's longest side, with them
+
+    // A broken promise stops the program, so that the fuzzer and the replaying test both see it.
+    void require (bool holds, const juce::String& what)
+    {
+        if (holds)
+            return;
+        std::fprintf (stderr, "%s\n", what.toRawUTF8());
+        std::abort();
+    }
+
+    // What a host or a text field hands over is a valid string: bytes that are not UTF-8 are taken
+    // as one character each.
+    juce::String textOf (const std::uint8_t* data, std::size_t size)
+    {
+        const auto* chars = reinterpret_cast<const char*> (data);
+        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+            return juce::String::fromUTF8 (chars, (int) size);
+        juce::String text;
+        for (std::size_t i = 0; i < size; ++i)
+            text += juce::String::charToString ((juce::juce_wchar) data[i]);
+        return text;
+    }
+
+    void requireFiniteReading (const juce::RangedAudioParameter& parameter, const juce::String& text)
+    {
+        const auto value = ParameterText::valueForText (parameter.paramID, text);
+        require (! value || std::isfinite (*value), parameter.paramID + " reads a non-finite value from \"" + text + "\"");
+    }
+
+    // The parameter takes what the text stands for, as when a host sets it from a typed text.
+    void typeInto (KorvaneAudioProcessor& processor, juce::RangedAudioParameter& parameter, const juce::String& text)
+    {
+        requireFiniteReading (parameter, text);
+        parameter.setValueNotifyingHost (parameter.getValueForText (text));
+        const float value = processor.apvts.getRawParameterValue (parameter.paramID)->load();
+        const auto& range = parameter.getNormalisableRange();
+        require (std::isfinite (value) && value >= range.start && value <= range.end,
+                 parameter.paramID + " holds " + juce::String (value) + " after \"" + text + "\"");
+    }
+
+    using Geometry = KorvanePluginEditor::CanvasGeometry;
+
+    void requireShowable (juce::Rectangle<int> size, const juce::String& what)
+    {
+        require (size.getWidth() >= 1 && size.getHeight() >= 1 && size.getWidth() <= kLargestWindowSide
+                     && size.getHeight() <= kLargestWindowSide,
+                 what + " is " + size.toString());
+    }
+
+    void requireScaling (const juce::AffineTransform& transform, const juce::String& what)
+    {
+        const bool finite = std::isfinite (transform.mat00) && std::isfinite (transform.mat01) && std::isfinite (transform.mat02)
+                            && std::isfinite (transform.mat10) && std::isfinite (transform.mat11) && std::isfinite (transform.mat12);
+        require (finite && transform.mat00 > 0.0f && transform.mat11 > 0.0f, what + " has no usable transform");
+    }
+
+    // The standalone's window and its "Blend" tab at the sizes the window can take, and the
+    // plug-in's window at its limits.
+    void requireSoundGeometry (const Geometry& geometry)
+    {
+        requireShowable (geometry.panelCanvas(), "the canvas");
+        require (! geometry.screenCanvas().isEmpty(), "the screen has no area");
+        const float scale = geometry.previewOpenScale();
+        require (std::isfinite (scale) && scale > 0.0f, "the open scale is " + juce::String (scale));
+
+        const auto open = geometry.standaloneOpenSize();
+        const auto limits = geometry.standaloneSizeLimits();
+        requireShowable (open, "the open window");
+        require (limits.smallest.getWidth() <= open.getWidth() && limits.smallest.getHeight() <= open.getHeight()
+                     && open.getWidth() <= limits.largest.getWidth() && open.getHeight() <= limits.largest.getHeight(),
+                 "the open window " + open.toString() + " lies outside its limits");
+        for (const auto window : { open, limits.smallest, limits.largest, open.withHeight (kStandaloneChrome + 1) })
+        {
+            const auto frame = window.withTrimmedTop (kStandaloneChrome);
+            if (const auto placement = geometry.screenPlacement (frame))
+            {
+                requireShowable (placement->canvas, "the canvas in " + frame.toString());
+                requireScaling (placement->transform, "the canvas in " + frame.toString());
+            }
+        }
+
+        const auto canvas = geometry.panelCanvas();
+        for (const double factor : { 0.8, 1.0, 2.5 })
+        {
+            const juce::Rectangle<int> window ((int) (canvas.getWidth() * factor), (int) (canvas.getHeight() * factor));
+            requireScaling (Geometry::fitCanvas (geometry.panelCanvasFor (window), window), "the plug-in window " + window.toString());
+        }
     }
 }
 
@@ -126,4 +222,29 @@ void fuzzing::WindowFirst::operator() (KorvaneAudioProcessor* processor) const
 fuzzing::Processor fuzzing::makeProcessorFor (Entry entry)
 {
     return Processor (entry == playTourScript ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
+}
+
+void fuzzing::typeParameterText (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
+{
+    const auto text = textOf (data, size);
+    for (auto* hosted : processor.getParameters())
+    {
+        auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*hosted);
+        typeInto (processor, parameter, text);
+        typeInto (processor, parameter, parameter.getCurrentValueAsText());
+    }
+}
+
+void fuzzing::readLayoutAndScreen (KorvaneAudioProcessor&, const std::uint8_t* data, std::size_t size)
+{
+    const auto lines = juce::StringArray::fromLines (textOf (data, size));
+    const auto variable = [&lines] (int line, const juce::String& name)
+    {
+        return lines[line].startsWith (name + "=") ? lines[line].fromFirstOccurrenceOf ("=", false, false) : lines[line];
+    };
+    const auto state = KV::previewStateFromEnvironment (variable (0, "BRIMVALE_LAYOUT"), variable (1, "BRIMVALE_SCREEN"));
+    const auto& profile = state.profile;
+    require (profile.safeWidth() <= profile.width && profile.safeHeight() <= profile.height, "an inset is negative");
+    for (const bool standalone : { false, true })
+        requireSoundGeometry ({ KV::layoutClassOf (state.view), profile, standalone });
 }

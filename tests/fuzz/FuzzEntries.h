@@ -28,6 +28,15 @@ namespace fuzzing
     // them, a block of audio played after each. The window stays open for the next input.
     void playTourScript (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
+    // The bytes as a text typed into every parameter, as a host or a dial reads it; then the text the
+    // value shows, read back. Every value stays finite and within its parameter's range.
+    void typeParameterText (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+    // The bytes as BRIMVALE_LAYOUT (first line) and BRIMVALE_SCREEN (second line; either line may
+    // read "NAME=value" as in an environment file), read as at start-up, and the window geometry of
+    // that simulated device in the plug-in and in the standalone: every size positive and within
+    // what a display shows, every transform finite. The processor is not used.
+    void readLayoutAndScreen (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
     // Deletes a processor, after the window an entry may have left open on it.
     struct WindowFirst

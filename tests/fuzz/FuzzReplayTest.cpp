@@ -44,3 +44,13 @@ TEST (FuzzReplay, TourScriptSeedsAndReproducers)
 {
     replayAll ("tour_scripts", fuzzing::playTourScript);
 }
+
+TEST (FuzzReplay, ParameterTextSeedsAndReproducers)
+{
+    replayAll ("parameter_text", fuzzing::typeParameterText);
+}
+
+TEST (FuzzReplay, LayoutAndScreenSeedsAndReproducers)
+{
+    replayAll ("layout_screen", fuzzing::readLayoutAndScreen);
+}

@@ -120,6 +120,42 @@ TEST_F (ParameterTextTest, ReadsTypedTextsAndPlainNumbers)
     }
 }
 
+// Numbers past every range, however many digits or however far the octave, read as finite values
+// and land on the nearest end of the range; exponents and words for infinity are not numbers there.
+TEST_F (ParameterTextTest, NumbersPastEveryRangeLandOnTheNearestEnd)
+{
+    enum class Lands { Bottom, Top, Default };
+    struct Case { const char* id; juce::String text; Lands lands; };
+    const auto nines = juce::String::repeatedString ("9", 400);
+    const auto zeros = juce::String::repeatedString ("0", 1200);
+    const Case cases[] = {
+        { "rsnPitch", "C999999999", Lands::Top }, { "rsnPitch", "C#-2147483648", Lands::Bottom },
+        { "rsnPitch", "Cb2147483647", Lands::Top }, { "rsnPitch", "A" + nines, Lands::Top },
+        { "rsnPitch", "G#-" + nines, Lands::Bottom }, { "rsnPitch", "C-0000000000000000000004", Lands::Bottom },
+        { "heat", nines, Lands::Top }, { "leadTone", "-" + nines + " %", Lands::Bottom }, { "heat", "1" + zeros, Lands::Top },
+        { "heat", "0." + zeros + "1", Lands::Bottom },
+        { "fxHiCut", nines + " kHz", Lands::Top }, { "fxHiCut", "-" + nines + " Hz", Lands::Bottom },
+        { "dlyTime", nines + " s", Lands::Top }, { "resolution", nines, Lands::Top }, { "biChunk", nines + " bins", Lands::Top },
+        { "hlxPitch", "+" + nines + " st per repeat", Lands::Top }, { "hlxPitch", "-" + nines + " st", Lands::Bottom },
+        { "relayPulse", nines, Lands::Top }, { "mathDelay", nines + " ms", Lands::Top },
+        { "amLFORate", nines + " kHz", Lands::Top }, { "modRate7", nines, Lands::Top },
+        { "dlyTime", "1e999", Lands::Default }, { "dlyTime", "-1e-999", Lands::Default },
+        { "dlyTime", "-inf", Lands::Default }, { "leadTone", "NaN %", Lands::Default }, { "fxHiCut", "1e5 Hz", Lands::Default }, { "rsnPitch", "C1e9", Lands::Default },
+        { "rsnPitch", "Cinf", Lands::Default }, { "relayPulse", "1e3", Lands::Default }, { "modsEnabled", "-" + nines, Lands::Default },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " \"" + c.text.substring (0, 40) + "\"");
+        if (const auto value = ParameterText::valueForText (c.id, c.text))
+        {
+            EXPECT_TRUE (std::isfinite (*value)) << *value;
+        }
+        auto& p = param (c.id);
+        const float expected = c.lands == Lands::Top ? 1.0f : c.lands == Lands::Bottom ? 0.0f : p.getDefaultValue();
+        EXPECT_FLOAT_EQ (p.getValueForText (c.text), expected);
+    }
+}
+
 TEST_F (ParameterTextTest, ChoicesReadTheirOwnTextsInAnyCase)
 {
     struct Case { const char* id; const char* text; int index; };

@@ -1,8 +1,10 @@
 #include "StateFixture.h"
 
 #include "BinaryData.h"
+#include "ChildRoles.h"
 #include "PresetFiles.h"
 
+#include <cstdio>
 #include <set>
 
 using statetest::StateFixture;
@@ -391,33 +393,34 @@ TEST_F (PresetManagerTest, ManyUserPresetsAllSurviveASave)
 namespace
 {
     constexpr int kSavesPerProcess = 30;
-    const char* const kWriterVariable = "BRIMVALE_TEST_PRESET_WRITER";
 }
 
-// Run by the test below as a child process: saves its own presets into the shared user file.
-TEST (PresetFileWriter, SavesItsPresetsWhenRunAsAChildProcess)
+// Run by the test below in child processes: saves presets named after its tag into the shared user file.
+int childroles::savePresetsTagged (const juce::StringArray& arguments)
 {
-    const auto tag = juce::SystemStats::getEnvironmentVariable (kWriterVariable, {});
-    if (tag.isEmpty())
-        GTEST_SKIP() << "runs only as a child of TwoProcessesSavingAtOnceBothKeepTheirs";
+    const auto tag = arguments[0];
     KorvaneAudioProcessor processor;
     for (int i = 0; i < kSavesPerProcess; ++i)
-        ASSERT_TRUE (processor.presetManager.saveAsUser (tag + " " + juce::String (i)).isNotEmpty()) << processor.presetManager.fileProblem;
+    {
+        if (processor.presetManager.saveAsUser (tag + " " + juce::String (i)).isEmpty())
+        {
+            std::fprintf (stderr, "%s\n", processor.presetManager.fileProblem.toRawUTF8());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // The read-modify-write of the shared file is locked across processes: the standalone and a
 // plug-in saving at the same moment both keep what they saved.
 TEST_F (PresetManagerTest, TwoProcessesSavingAtOnceBothKeepTheirs)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
     std::vector<std::unique_ptr<juce::ChildProcess>> writers;
     for (const auto* tag : { "First", "Second" })
     {
-        setenv (kWriterVariable, tag, 1);
         auto& writer = writers.emplace_back (std::make_unique<juce::ChildProcess>());
-        ASSERT_TRUE (writer->start (juce::StringArray { self.getFullPathName(), "--gtest_filter=PresetFileWriter.*" }));
+        ASSERT_TRUE (writer->start (childroles::commandFor ("preset-writer", { tag })));
     }
-    unsetenv (kWriterVariable);
     for (auto& writer : writers)
     {
         const auto output = writer->readAllProcessOutput();

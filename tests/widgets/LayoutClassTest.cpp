@@ -45,6 +45,15 @@ namespace
         { "tablet", "0x768:1,2,3,4", View::iPad, iPad },
         { "tablet", "1024", View::iPad, iPad },
         { "", "99999999999x5", View::Desktop, { 2147483647, 5, 0, 0, 0, 0 } },
+        // Insets that together reach beyond the screen are refused: the class default stays.
+        { "phone", "403x8:62,0,2147483648,0", View::iPhoneLandscape, { 403, 8, 0, 62, 21, 62 } },
+        { "phone", "932x430:2147483647,0,2147483647,0", View::iPhoneLandscape, { 932, 430, 0, 62, 21, 62 } },
+        { "tablet", "1024x768:769,0,0,0", View::iPad, { 1024, 768, 24, 0, 20, 0 } },
+        { "", "1024x768:0,1000,0,25", View::Desktop, { 1024, 768, 0, 0, 0, 0 } },
+        { "", "1024x768:0,1000,0,24", View::Desktop, { 1024, 768, 0, 1000, 0, 24 } },
+        { "", "99999999999x99999999999:99999999999,0,0,0", View::Desktop, { 2147483647, 2147483647, 2147483647, 0, 0, 0 } },
+        { "phone", "99999999999x99999999999:1,99999999999,0,99999999999", View::iPhonePortrait,
+          { 2147483647, 2147483647, 0, 62, 21, 62 } },
     };
 
     // Every test that moves the process-wide view puts the desktop back.
