@@ -28,6 +28,13 @@ namespace scriptedaudio
             changed.notify_all();
         }
 
+        void close()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            opened = false;
+            arrivals = 0;
+        }
+
         // The test's side: waits until a reader has come to the gate.
         void waitForArrival()
         {

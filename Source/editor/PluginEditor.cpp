@@ -192,10 +192,9 @@ void KorvanePluginEditor::wireSamplePage (AudioTabComponent& page, KorvaneAudioP
         playButton.setButtonText ("Play");
     };
     page.onStop = [this] { processorRef.setPlayMode (KorvaneAudioProcessor::Stopped); };
-    page.onSampleLoaded = [this, mode] (const juce::AudioBuffer<float>& buffer, double sampleRate)
+    page.onLoadRequested = [this, mode] (const juce::File& file, StandalonePlayer::LoadCallback done)
     {
-        return mode == KorvaneAudioProcessor::Audio1 ? processorRef.setAudio1Buffer (buffer, sampleRate)
-                                                     : processorRef.setAudio2Buffer (buffer, sampleRate);
+        processorRef.loadSourceFile (mode == KorvaneAudioProcessor::Audio1 ? 1 : 2, file, std::move (done));
     };
     page.onLoadRefused = [this] (const juce::String& why) { showMessage (why); };
 }
@@ -370,7 +369,7 @@ void KorvanePluginEditor::followStandalonePlayer (double playhead)
             return;
         case KorvaneAudioProcessor::Blended:
         case KorvaneAudioProcessor::Audio1: length = processorRef.getBlendedLength(); break;
-        case KorvaneAudioProcessor::Audio2: length = processorRef.audio2Buffer.getNumSamples(); break;
+        case KorvaneAudioProcessor::Audio2: length = processorRef.getSourceLength (2); break;
         default: return;
     }
     if (length <= 0)

@@ -1,7 +1,6 @@
 #include "processor/SampleFiles.h"
 
 #include <cmath>
-#include <new>
 
 namespace
 {
@@ -98,36 +97,6 @@ std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatMan
     if (why.isNotEmpty())
         return nullptr;
     return reader;
-}
-
-juce::Result SampleFiles::read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& into)
-{
-    const auto refused = [&file] (const juce::String& why)
-    {
-        return juce::Result::fail ("\"" + file.getFileName() + "\" " + why + " and was not loaded.");
-    };
-    juce::String why;
-    const auto reader = open (formats, file, [] { return true; }, why);
-    if (reader == nullptr)
-        return refused (why);
-
-    // Read aside and swap only on success, so a broken file never costs the sample already loaded.
-    Decoded decoded;
-    decoded.sampleRate = reader->sampleRate;
-    const int length = (int) reader->lengthInSamples;
-    try
-    {
-        decoded.buffer.setSize (std::min ((int) reader->numChannels, kMostChannels), length);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return refused ("needs more memory than is free");
-    }
-    if (! reader->read (&decoded.buffer, 0, length, 0, true, true))
-        return refused ("could not be read to the end");
-
-    std::swap (into, decoded);
-    return juce::Result::ok();
 }
 
 juce::File SampleFiles::projectDirectory()

@@ -21,16 +21,6 @@ namespace SampleFiles
     // it ("holds no audio"); empty when it can.
     juce::String whyUnplayable (double sampleRate, juce::int64 length);
 
-    struct Decoded
-    {
-        juce::AudioBuffer<float> buffer; // the file's first kMostChannels channels, at its own rate
-        double sampleRate = 0.0;
-    };
-
-    // Reads the whole file. On success `into` holds it; on failure `into` keeps what it held and
-    // the result's message says, in the user's words, why the file was not loaded.
-    juce::Result read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& into);
-
     // Opens a file for the player: a reader whose header passed every check, or null with `why`
     // filled (the end of a sentence about the file) when the file is missing, no format reads it,
     // whyUnplayable refuses its header's rate or length, or its header claims more audio than the

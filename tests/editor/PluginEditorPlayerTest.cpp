@@ -5,6 +5,7 @@
 
 using editortest::ProcessorUnderTest;
 using editortest::pumpMessages;
+using editortest::waitForSamples;
 using Mode = KorvaneAudioProcessor::PlayMode;
 
 namespace
@@ -118,7 +119,8 @@ TEST (EditorPlayer, SamplePagesPlayAndLoadTheirOwnSource)
     pumpMessages();
     ASSERT_EQ (editor.playButton.getButtonText(), "Stop");
     editor.audioTab2.loadChosenFile (loop);
-    EXPECT_EQ (window.processor.audio2Buffer.getNumSamples(), 4800);
+    waitForSamples (editor);
+    EXPECT_EQ (window.processor.getSourceLength (2), 4800);
     EXPECT_EQ (window.processor.getBlendedLength(), 1000) << "source 2's file leaves source 1 alone";
 
     editor.audioTab2.playButton.triggerClick();
@@ -130,6 +132,7 @@ TEST (EditorPlayer, SamplePagesPlayAndLoadTheirOwnSource)
     EXPECT_EQ (window.processor.playMode.load(), Mode::Stopped);
 
     editor.audioTab1.loadChosenFile (loop);
+    waitForSamples (editor);
     EXPECT_EQ (window.processor.getBlendedLength(), 4800);
     editor.audioTab1.playButton.triggerClick();
     pumpMessages();
@@ -143,19 +146,23 @@ TEST (EditorPlayer, RefusedFileIsToldAndThePlayerKeepsItsSource)
     StandaloneWindow window;
     samplefolder::TemporaryFolder temp;
     window.editor.audioTab2.loadChosenFile (temp.touch ("Notes.wav"));
+    waitForSamples (window.editor);
     EXPECT_TRUE (window.editor.blendComponent.infoBar.getText().contains ("\"Notes.wav\" is not an audio file"))
         << window.editor.blendComponent.infoBar.getText();
-    EXPECT_EQ (window.processor.audio2Buffer.getNumSamples(), 800);
+    EXPECT_EQ (window.processor.getSourceLength (2), 800);
 }
 
 TEST (EditorPlayer, StandaloneOpensWithTheDrumLoop)
 {
     ProcessorUnderTest fixture (true);
     KorvanePluginEditor editor (fixture.processor);
+    EXPECT_EQ (editor.audioTab1.fileNameLabel.getText(), "Loading \"Full_Drums_120\"...") << "read while the window opens";
+    waitForSamples (editor);
     EXPECT_EQ (editor.audioTab1.fileNameLabel.getText(), "Full_Drums_120");
     EXPECT_GT (fixture.processor.getBlendedLength(), 0);
     EXPECT_TRUE (editor.audioTab1.waveform.isShowingSample());
-    EXPECT_EQ (editor.audioTab2.sample().getNumSamples(), 0) << "source 2 starts empty";
+    EXPECT_FALSE (editor.audioTab2.holdsSample()) << "source 2 starts empty";
+    EXPECT_EQ (fixture.processor.getSourceLength (2), 0);
     ASSERT_EQ (editor.tabs.getNumTabs(), 2);
     EXPECT_EQ (editor.tabs.getTabContentComponent (1), &editor.audioTab1) << "the Audio tab shows source 1; source 2 is never shown";
 }

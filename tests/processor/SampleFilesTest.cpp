@@ -89,27 +89,6 @@ TEST (SamplesFolder, TheProjectsSamplesFolderIsFixedAtBuildTime)
     EXPECT_TRUE (SampleFiles::projectDirectory().getChildFile ("CMakeLists.txt").existsAsFile());
 }
 
-TEST (SampleFiles, ReadsAWholeFileAtItsOwnRate)
-{
-    TemporaryFolder temp;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const auto file = writeWav (temp.folder.getChildFile ("tone.wav"), signals::sine (1, 1000, 440.0, 44100.0, 0.5f), 44100.0);
-
-    SampleFiles::Decoded decoded;
-    ASSERT_TRUE (SampleFiles::read (formats, file, decoded).wasOk());
-    EXPECT_EQ (decoded.sampleRate, 44100.0);
-    EXPECT_EQ (decoded.buffer.getNumChannels(), 1);
-    EXPECT_EQ (decoded.buffer.getNumSamples(), 1000);
-    EXPECT_NEAR (decoded.buffer.getMagnitude (0, 0, 1000), 0.5f, 1.0e-3f);
-
-    // The player plays stereo: a file's further channels are not decoded.
-    const auto surround = writeWav (temp.folder.getChildFile ("surround.wav"), signals::noise (6, 500, 0.5f), 48000.0);
-    ASSERT_TRUE (SampleFiles::read (formats, surround, decoded).wasOk());
-    EXPECT_EQ (decoded.buffer.getNumChannels(), 2);
-    EXPECT_EQ (decoded.buffer.getNumSamples(), 500);
-}
-
 namespace
 {
     // A stereo WAV file of 1000 frames, its data chunk's size raised by `claimedExtraBytes`, then
@@ -194,44 +173,4 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
     temp.folder.getChildFile ("notes.txt").replaceWithText ("44100 1000");
     EXPECT_EQ (SampleFiles::open (formats, temp.folder.getChildFile ("notes.txt"), [] { return true; }, why), nullptr);
     EXPECT_EQ (why, "is not an audio file the player can read") << "formats are chosen by the file's extension";
-}
-
-// A file that cannot be used leaves the sample already read as it was, and says why.
-TEST (SampleFiles, RefusedFilesKeepTheOldSampleAndSayWhy)
-{
-    TemporaryFolder temp;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    formats.registerFormat (new scriptedaudio::Format(), false);
-
-    struct Refusal { const char* fileName; const char* contents; const char* says; };
-    const Refusal refusals[] {
-        { "notes.txt", "hello", "is not an audio file" },
-        { "garbage.wav", "RIFF....WAVEjunk", "is not an audio file" },
-        { "broken.scripted", "44100 1000 fail", "could not be read to the end" },
-        { "long.scripted", "44100 26500000", "longer than 10 minutes" },
-        { "empty.scripted", "44100 0", "holds no audio" },
-        { "norate.scripted", "0 1000", "sample rate the player cannot take" },
-    };
-
-    SampleFiles::Decoded decoded;
-    decoded.buffer = signals::constant (2, 10, 0.75f);
-    decoded.sampleRate = 48000.0;
-    for (const auto& r : refusals)
-    {
-        const auto file = temp.folder.getChildFile (r.fileName);
-        file.replaceWithText (r.contents);
-        const auto result = SampleFiles::read (formats, file, decoded);
-        ASSERT_TRUE (result.failed()) << r.fileName;
-        EXPECT_TRUE (result.getErrorMessage().startsWith (juce::String ("\"") + r.fileName + "\" ")) << result.getErrorMessage();
-        EXPECT_TRUE (result.getErrorMessage().contains (r.says)) << result.getErrorMessage();
-        EXPECT_EQ (decoded.sampleRate, 48000.0);
-        EXPECT_EQ (decoded.buffer.getNumSamples(), 10);
-        EXPECT_EQ (decoded.buffer.getSample (1, 9), 0.75f);
-    }
-
-    temp.folder.getChildFile ("fine.scripted").replaceWithText ("22050 300");
-    ASSERT_TRUE (SampleFiles::read (formats, temp.folder.getChildFile ("fine.scripted"), decoded).wasOk());
-    EXPECT_EQ (decoded.sampleRate, 22050.0);
-    EXPECT_EQ (decoded.buffer.getNumSamples(), 300);
 }
