@@ -82,7 +82,7 @@ void AudioTabComponent::loadSampleAtIndex (int index)
 
 void AudioTabComponent::loadFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Select an audio file...", SampleFiles::projectDirectory(),
+    chooser = std::make_unique<juce::FileChooser> ("Select an audio file...", chooserFolder(),
                                                    formatManager.getWildcardForAllFormats(), true, false, nullptr);
     const SafePointer<AudioTabComponent> self (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -99,10 +99,16 @@ void AudioTabComponent::loadChosenFile (const juce::File& file)
         requestLoad (file);
 }
 
+juce::File AudioTabComponent::chooserFolder() const
+{
+    return lastFolder.isDirectory() ? lastFolder : sampleFiles.location();
+}
+
 void AudioTabComponent::requestLoad (const juce::File& file)
 {
     if (! onLoadRequested)
         return;
+    lastFolder = file.getParentDirectory();
     loadingFile = file;
     showFileName();
     const int request = ++latestRequest;
@@ -143,21 +149,21 @@ void AudioTabComponent::showFileName()
 }
 
 //==============================================================================
+void AudioTabComponent::showPlaying (bool playingNow)
+{
+    playing = playingNow;
+    playButton.setButtonText (playing ? "Stop" : "Play");
+}
+
 void AudioTabComponent::togglePlay()
 {
     if (playing)
     {
-        playing = false;
-        playButton.setButtonText ("Play");
         if (onStop)
             onStop();
         return;
     }
-    if (! holdsSample())
-        return;
-    playing = true;
-    playButton.setButtonText ("Stop");
-    if (onPlay)
+    if (holdsSample() && onPlay)
         onPlay();
 }
 

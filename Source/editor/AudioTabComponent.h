@@ -40,10 +40,16 @@ public:
     // The player's position as a fraction of the sample's length (0 hides the playhead).
     void setPlaybackPosition (double fraction);
 
+    // Whether the player plays this page's source: the Play button shows it, and a click asks the
+    // owner to stop it, or else to play it.
+    void showPlaying (bool playingNow);
+
     // "Load": asks for a file with the system's chooser.
     void loadFile();
     // What the chooser does with the file picked (none: nothing).
     void loadChosenFile (const juce::File& file);
+    // Where the chooser opens: the folder of the last file the page asked for, at first the samples folder.
+    juce::File chooserFolder() const;
 
     // Index of the loaded file in the samples folder's list; -1 when it is not from the list.
     int currentFileIndex() const noexcept { return currentIndex; }
@@ -87,7 +93,7 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     SamplesFolder sampleFiles;
     int currentIndex = -1;
-    juce::File loadedFile, loadingFile;
+    juce::File loadedFile, loadingFile, lastFolder;
     int latestRequest = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTabComponent)

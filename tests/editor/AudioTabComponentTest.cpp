@@ -228,25 +228,50 @@ TEST_F (SamplePage, RefusedLoadsKeepTheOldSampleAndTellTheUser)
     EXPECT_EQ (page->refusalLabel.getText(), "") << "a good load takes the refusal away";
 }
 
-TEST_F (SamplePage, PlayNeedsASampleAndTogglesItsOwnState)
+// The button shows what the owner says the player does with the page's source; a click asks for
+// the other, and Play needs a sample.
+TEST_F (SamplePage, PlayShowsWhatThePlayerDoesAndAsksForTheOther)
 {
     int plays = 0, stops = 0;
     page->onPlay = [&] { ++plays; };
     page->onStop = [&] { ++stops; };
 
     click (page->playButton);
-    EXPECT_EQ (page->playButton.getButtonText(), "Play");
-    EXPECT_EQ (plays, 0);
+    EXPECT_EQ (plays, 0) << "nothing to play yet";
 
     page->loadChosenFile (addFile ("a.wav"));
     click (page->playButton);
+    EXPECT_EQ (plays, 1);
+    EXPECT_EQ (page->playButton.getButtonText(), "Play") << "until the owner says the player plays it";
+    page->showPlaying (true);
     EXPECT_EQ (page->playButton.getButtonText(), "Stop");
     page->loadChosenFile (addFile ("b.wav"));
-    EXPECT_TRUE (page->isPlaying()) << "loading another sample leaves the page playing";
+    EXPECT_TRUE (page->isPlaying()) << "loading another sample changes nothing of it";
     click (page->playButton);
-    EXPECT_EQ (page->playButton.getButtonText(), "Play");
-    EXPECT_EQ (plays, 1);
     EXPECT_EQ (stops, 1);
+    page->showPlaying (false);
+    EXPECT_EQ (page->playButton.getButtonText(), "Play");
+    click (page->playButton);
+    EXPECT_EQ (plays, 2);
+    EXPECT_EQ (stops, 1);
+}
+
+TEST_F (SamplePage, TheChooserOpensInTheSamplesFolderThenWhereTheLastFileCameFrom)
+{
+    EXPECT_EQ (page->chooserFolder(), temp.folder);
+    TemporaryFolder elsewhere;
+    page->loadChosenFile (addFile ("Outside Loop.wav", elsewhere.folder));
+    EXPECT_EQ (page->chooserFolder(), elsewhere.folder);
+
+    addFile ("a.wav");
+    ASSERT_TRUE (page->loadSampleByName ("a"));
+    EXPECT_EQ (page->chooserFolder(), temp.folder);
+
+    const auto gone = elsewhere.folder.getChildFile ("gone");
+    gone.createDirectory();
+    page->loadChosenFile (addFile ("b.wav", gone));
+    gone.deleteRecursively();
+    EXPECT_EQ (page->chooserFolder(), temp.folder) << "a folder that is gone gives way to the samples folder";
 }
 
 TEST_F (SamplePage, PluginPageNamesTheLiveInputAndHidesThePlayer)

@@ -108,6 +108,53 @@ TEST (EditorPlayer, PlayButtonStartsAgainFromTheTop)
     EXPECT_EQ (window.processor.playerPosition(), 100);
 }
 
+// The bar's and the pages' Play buttons show what the player does, whoever started it and also
+// when it stops by itself, and a click acts on what they show.
+TEST (EditorPlayer, EveryPlayButtonFollowsThePlayer)
+{
+    StandaloneWindow window;
+    auto& editor = window.editor;
+    samplefolder::TemporaryFolder temp;
+    for (auto* page : { &editor.audioTab1, &editor.audioTab2 })
+        page->loadChosenFile (samplefolder::writeWav (temp.folder.getChildFile (page == &editor.audioTab1 ? "One.wav" : "Two.wav"),
+                                                      signals::constant (2, 1000, 0.5f), standalone::kRate));
+    waitForSamples (editor);
+    const auto texts = [&editor] { return juce::StringArray { editor.playButton.getButtonText(), editor.audioTab1.playButton.getButtonText(),
+                                                              editor.audioTab2.playButton.getButtonText() }; };
+    window.processor.loopEnabled = false;
+
+    editor.audioTab1.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Audio1);
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Stop", "Play" }));
+
+    window.play (512);
+    window.play (512);
+    ASSERT_EQ (window.processor.playMode.load(), Mode::Stopped) << "the sample ended, looping off";
+    editor.timerCallback();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Play", "Play" }));
+    editor.audioTab1.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Audio1) << "the first click plays again";
+
+    editor.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Stop", "Play", "Play" }));
+    editor.audioTab1.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Audio1) << "a page that shows Play plays its source";
+
+    window.processor.setPlayMode (Mode::Audio2);
+    editor.timerCallback();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Play", "Stop" }));
+    window.processor.setPlayMode (Mode::Blended);
+    for (int block = 0; block < 3; ++block)
+        window.play (512);
+    ASSERT_EQ (window.processor.playMode.load(), Mode::Stopped);
+    editor.timerCallback();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Play", "Play" }));
+}
+
 TEST (EditorPlayer, SamplePagesPlayAndLoadTheirOwnSource)
 {
     StandaloneWindow window;
