@@ -99,6 +99,27 @@ TEST (ScriptedRunClock, FollowsThePlayersCountOfPlayedSamples)
     }
 }
 
+// While the player reads a sample the run loaded, the run waits: no tick, whatever the old sample
+// plays meanwhile; once the sample is in, the clock counts it from the beat it was loaded for.
+TEST (ScriptedRunClock, TheRunWaitsWhileItsSampleLoads)
+{
+    ProbeWindow window;
+    window.probe.start();
+    window.playBeats (2.0);
+    ASSERT_EQ (window.tick(), 2.0);
+    ASSERT_TRUE (window.probe.loadSample ("Gated", 4.0));
+    window.gate->waitForArrival();
+    window.playBeats (3.0);
+    window.probe.timerCallback();
+    EXPECT_EQ (window.probe.ticks.size(), 1u);
+    EXPECT_TRUE (window.probe.running);
+
+    window.gate->open();
+    window.waitForSources();
+    window.playBeats (0.5);
+    EXPECT_EQ (window.tick(), 4.5);
+}
+
 TEST (ScriptedRunClock, ASampleLoadedAtTheStartLeavesNoPendingBase)
 {
     ProbeWindow window;
