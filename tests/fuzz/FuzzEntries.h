@@ -1,7 +1,8 @@
 #pragma once
 
 // What the fuzz targets feed their input through, and the ordinary test that replays every seed
-// and reproducer: the processor's own entry points, as a host and a user's preset file reach them.
+// and reproducer: the processor's own entry points, as a host, a user's preset file and a sample
+// file reach them.
 
 #include "processor/PluginProcessor.h"
 
@@ -17,4 +18,10 @@ namespace fuzzing
     // The bytes as the user preset file: read by the preset manager, the first user presets it finds
     // applied, and the file written back through a change of the first.
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
+    // The bytes as a sample file with the extension of each format the player reads, loaded
+    // through the sample page as a user's pick is, its outline drawn, then played a few blocks
+    // through the effect and dry. Needs a standalone processor; output that is not a number
+    // stops the program.
+    void loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 }

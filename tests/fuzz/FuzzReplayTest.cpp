@@ -1,3 +1,4 @@
+#include "StandaloneProcessor.h"
 #include "StateFixture.h"
 #include "FuzzEntries.h"
 
@@ -8,10 +9,12 @@ namespace
 {
     using Entry = void (*) (KorvaneAudioProcessor&, const std::uint8_t*, std::size_t);
 
-    void replayAll (const char* target, Entry entry)
+    // A standalone processor for what only the standalone reads (its sample files).
+    void replayAll (const char* target, Entry entry, bool standalone = false)
     {
         statetest::ScopedConfigHome configHome;
-        KorvaneAudioProcessor processor;
+        const auto made = standalone ? standalone::makeProcessor() : std::make_unique<KorvaneAudioProcessor>();
+        auto& processor = *made;
         int replayed = 0;
         for (const auto* folder : { "corpus", "reproducers" })
         {
@@ -39,4 +42,9 @@ TEST (FuzzReplay, HostStateSeedsAndReproducers)
 TEST (FuzzReplay, UserPresetFileSeedsAndReproducers)
 {
     replayAll ("user_presets", fuzzing::readUserPresetFile);
+}
+
+TEST (FuzzReplay, SampleFileSeedsAndReproducers)
+{
+    replayAll ("sample_files", fuzzing::loadSampleFile, true);
 }

@@ -1,4 +1,5 @@
-// One fuzz target per entry of FuzzEntries.h; the build names the entry in BRIMVALE_FUZZ_ENTRY.
+// One fuzz target per entry of FuzzEntries.h; the build names the entry in BRIMVALE_FUZZ_ENTRY, and
+// BRIMVALE_FUZZ_STANDALONE when the processor is to be made as the desktop standalone makes it.
 // Every input goes through one processor, in a private configuration folder, so no input ever
 // reaches the user's own presets.
 
@@ -21,6 +22,10 @@ namespace
             {
                 configHome.getFile().createDirectory();
                 setenv ("XDG_CONFIG_HOME", configHome.getFile().getFullPathName().toRawUTF8(), 1);
+               #if BRIMVALE_FUZZ_STANDALONE
+                juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+                juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+               #endif
                 processor = std::make_unique<KorvaneAudioProcessor>();
             }
 
