@@ -5,6 +5,7 @@
 #include "processor/SampleFiles.h"
 
 #include <new>
+#include <utility>
 
 using StandalonePlayer::LoadOutcome;
 
@@ -203,17 +204,17 @@ void SourceLoader::settle (const Job& job, Result& result)
     if (result.abandoned || slot.requests.load() != job.requests || rateChanges.load() != job.rateChanges)
         return;
 
+    // Taken out before it is answered: an answer that fails for want of memory is not asked again.
+    const auto answer = job.newSample ? std::exchange (slot.wanted, std::nullopt)->answer : Answer();
     if (result.why.isNotEmpty())
     {
-        const auto name = job.origin.name();
         if (job.newSample)
         {
-            slot.wanted->answer ({ LoadOutcome::Kind::refused, name + " " + result.why + " and was not loaded.", {} });
-            slot.wanted.reset();
+            answer ({ LoadOutcome::Kind::refused, job.origin.refusal (result.why), {} });
             return;
         }
         slot.failedRate = job.rate;
-        complaint (name + " could not follow the device's new sample rate (it " + result.why
+        complaint (job.origin.name() + " could not follow the device's new sample rate (it " + result.why
                    + ") and stays silent until it is loaded again.");
         return;
     }
@@ -224,8 +225,5 @@ void SourceLoader::settle (const Job& job, Result& result)
     slot.originRate = result.originRate;
     slot.failedRate = 0.0;
     if (job.newSample)
-    {
-        slot.wanted->answer ({ LoadOutcome::Kind::loaded, {}, std::move (result.overview) });
-        slot.wanted.reset();
-    }
+        answer ({ LoadOutcome::Kind::loaded, {}, std::move (result.overview) });
 }

@@ -89,7 +89,8 @@ bool KorvaneAudioProcessor::isAudioDeviceOpen() const noexcept
 
 void KorvaneAudioProcessor::loadSourceFile (int source, const juce::File& file, StandalonePlayer::LoadCallback done)
 {
-    jassert (source == 1 || source == 2);
+    if (source != 1 && source != 2)
+        return;
     startLoading (source - 1, { file, nullptr, 0.0 }, [done = std::move (done)] (const StandalonePlayer::LoadOutcome& outcome)
     {
         if (done)
@@ -99,14 +100,21 @@ void KorvaneAudioProcessor::loadSourceFile (int source, const juce::File& file, 
 
 void KorvaneAudioProcessor::startLoading (int index, StandalonePlayer::Origin origin, StandalonePlayer::LoadCallback answer)
 {
-    const auto name = origin.name();
+    const auto refused = [&answer, origin] (const juce::String& why)
+    {
+        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, origin.refusal (why), {} });
+    };
     try
     {
-        sourceLoader->request (index, std::move (origin), answer);
+        sourceLoader->request (index, origin, answer);
     }
     catch (const std::system_error&)
     {
-        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, name + " was not loaded: no thread could be started to read it.", {} });
+        refused ("could not be read: no thread could be started for it");
+    }
+    catch (const std::bad_alloc&)
+    {
+        refused ("needs more memory than is free");
     }
 }
 
@@ -125,7 +133,7 @@ juce::Result KorvaneAudioProcessor::setSource (int index, const juce::AudioBuffe
     StandalonePlayer::Origin origin;
     if (buffer.getNumSamples() > 0)
         if (const auto why = SampleFiles::whyUnplayable (sampleRate, buffer.getNumSamples()); why.isNotEmpty())
-            return juce::Result::fail (origin.name() + " " + why + " and was not loaded.");
+            return juce::Result::fail (origin.refusal (why));
 
     std::promise<StandalonePlayer::LoadOutcome> answered;
     auto outcome = answered.get_future();
@@ -139,7 +147,7 @@ juce::Result KorvaneAudioProcessor::setSource (int index, const juce::AudioBuffe
     }
     catch (const std::bad_alloc&)
     {
-        return juce::Result::fail (origin.name() + " needs more memory than is free and was not loaded.");
+        return juce::Result::fail (origin.refusal ("needs more memory than is free"));
     }
     startLoading (index, std::move (origin), [&answered] (const StandalonePlayer::LoadOutcome& o) { answered.set_value (o); });
 

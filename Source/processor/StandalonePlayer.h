@@ -52,6 +52,8 @@ namespace StandalonePlayer
         bool isEmpty() const noexcept { return file == juce::File() && audio == nullptr; }
         // How the user's messages name it.
         juce::String name() const { return file != juce::File() ? "\"" + file.getFileName() + "\"" : juce::String ("The sample"); }
+        // The message of a refusal, from why (the end of a sentence about the sample).
+        juce::String refusal (const juce::String& why) const { return name() + " " + why + " and was not loaded."; }
     };
 
     // A source as the audio thread plays it: converted to `rate`.
