@@ -140,7 +140,12 @@ namespace
         }
     };
 
-    // Halves the rate of a stream: output m is centred on input kHalvingReach + 2m.
+    // The input sample the first output of a halving is centred on: the first with the filter's
+    // whole reach before it, and even, so that at rates in a power-of-two ratio the halved samples
+    // fall exactly on the output's and the kernel needs no blending between its rows.
+    constexpr int kFirstHalvingCentre = kHalvingReach + 1;
+
+    // Halves the rate of a stream: output m is centred on input kFirstHalvingCentre + 2m.
     class Halving
     {
     public:
@@ -164,7 +169,7 @@ namespace
     private:
         const HalvingTaps& taps;
         Pending pending;
-        juce::int64 centre = kHalvingReach;
+        juce::int64 centre = kFirstHalvingCentre;
     };
 
     // Where the output's samples lie in the stream the kernel reads: output j lies at j * step
@@ -347,7 +352,7 @@ bool Resampler::convert (const Reader& read, int length, int channels, double fr
     // every output sample, the first and the last too, sees the cycle around it.
     const auto reach = (juce::int64) ((kernel.halfTaps + 2 * kHalvingReach + 8) * spacing);
     // The output cycle maps exactly onto the input cycle.
-    const OutputTimes times { (double) -reach + kHalvingReach * (spacing - 1.0), spacing, (double) length / outLength };
+    const OutputTimes times { (double) -reach + kFirstHalvingCentre * (spacing - 1.0), spacing, (double) length / outLength };
 
     std::vector<ChannelConverter> converters;
     converters.reserve ((size_t) channels);

@@ -125,7 +125,7 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
     constexpr const char* accepted = "";
     constexpr const char* badRate = "has a sample rate the player cannot take (it takes 8 kHz to 768 kHz)";
     constexpr const char* tooLong = "is longer than 10 minutes, the most the player takes";
-    constexpr const char* morethanItHolds = "claims more audio than the file holds (it may be cut off)";
+    constexpr const char* moreThanItHolds = "claims more audio than the file holds (it may be cut off)";
 
     // A scripted file's text, padded to `bytes` so it could hold that many frames of a compressed format.
     struct Row { const char* what; const char* contents; int bytes; const char* why; };
@@ -143,7 +143,7 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
         { "a sample more", "8000 4800001", 600, tooLong },
         { "an hour", "44100 158760000", 20000, tooLong },
         { "2^31 samples", "768000 2147483648", 0, tooLong },
-        { "more than 8192 frames a byte", "44100 200000", 0, morethanItHolds },
+        { "more than 8192 frames a byte", "44100 200000", 0, moreThanItHolds },
         { "as many", "44100 106496", 13, accepted },
     };
     for (const auto& row : rows)
@@ -158,8 +158,8 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
 
     // The plain formats hold every frame whole: their claim is held against the file's size.
     struct WavRow { const char* what; juce::uint32 extraBytes; int keptBytes; const char* why; };
-    for (const auto& row : { WavRow { "as written", 0, -1, accepted }, WavRow { "cut off half way", 0, 3000, morethanItHolds },
-                             WavRow { "claiming a megabyte more", 1000000, -1, morethanItHolds } })
+    for (const auto& row : { WavRow { "as written", 0, -1, accepted }, WavRow { "cut off half way", 0, 3000, moreThanItHolds },
+                             WavRow { "claiming a megabyte more", 1000000, -1, moreThanItHolds } })
     {
         juce::String why;
         const auto file = wavClaiming (temp.folder.getChildFile ("claims.wav"), row.extraBytes, row.keptBytes);
