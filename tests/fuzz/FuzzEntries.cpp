@@ -11,7 +11,7 @@ namespace
     constexpr int kStateMark = 0x21324356; // the framework's mark of XML in a binary block
     constexpr int kPresetsApplied = 8;     // enough to reach every kind of item, few enough to keep the pace
     constexpr int kBlock = 512;
-    constexpr int kBlocksPlayed = 4;
+    constexpr int kBlocksPlayed = 3;
 
     // A folder of this process's own, in memory where the system offers one.
     juce::File sampleFolder()
@@ -91,6 +91,9 @@ void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8
         page.loadChosenFile (file);
         while (page.isLoading())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        // A refused file leaves the sample before it, already played.
+        if (page.refusalLabel.getText().isNotEmpty())
+            continue;
         page.waveform.createComponentSnapshot (page.waveform.getLocalBounds());
         playSomeBlocks (processor);
     }

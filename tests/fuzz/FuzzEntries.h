@@ -20,8 +20,8 @@ namespace fuzzing
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
     // The bytes as a sample file with the extension of each format the player reads, loaded
-    // through the sample page as a user's pick is, its outline drawn, then played a few blocks
-    // through the effect and dry. Needs a standalone processor; output that is not a number
-    // stops the program.
+    // through the sample page as a user's pick is; once loaded, its outline drawn and a few blocks
+    // played through the effect and dry. Needs a standalone processor; output that is not a
+    // number stops the program.
     void loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 }
