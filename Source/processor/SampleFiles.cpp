@@ -89,9 +89,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatMan
         return nullptr;
     }
     why = whyUnplayable (reader->sampleRate, reader->numChannels > 0 ? reader->lengthInSamples : 0);
-    // Sized from what the file can hold, never from what its header claims: the readers fill a
-    // file's missing part with silence and never say where its audio ended, so a file shorter than
-    // its header is refused rather than played for what it holds.
+    // Nothing is sized from a header's claim the file cannot hold. The readers fill a file's missing
+    // part with silence and never say where its audio ended, so a file shorter than its header is
+    // refused rather than played for what it holds: exactly for the plain formats; for the
+    // compressed ones when even their densest coding could not hold the claim (below that, what
+    // is missing plays as the reader's silence).
     if (why.isEmpty() && reader->lengthInSamples > mostFramesIn (*reader, file.getSize()))
         why = "claims more audio than the file holds (it may be cut off)";
     if (why.isNotEmpty())
