@@ -44,6 +44,13 @@ namespace editortest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Until the player has loaded what the window asked for and the window has heard how it went.
+    inline void waitForSamples (KorvanePluginEditor& editor)
+    {
+        while (editor.processorRef.isLoadingSources() || editor.audioTab1.isLoading() || editor.audioTab2.isLoading())
+            pumpMessages (1);
+    }
+
     inline juce::AudioProcessor::WrapperType wrapperFor (bool standalone)
     {
         return standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;

@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <memory>
+#include <thread>
 
 namespace standalone
 {
@@ -40,6 +41,13 @@ namespace standalone
             for (int i = 0; i < length; ++i)
                 source.setSample (c, i, sourceValue (c, i));
         return source;
+    }
+
+    // Until the player's loading thread has put in every source it was asked for.
+    inline void waitForSources (const KorvaneAudioProcessor& processor)
+    {
+        while (processor.isLoadingSources())
+            std::this_thread::yield();
     }
 
     // A standalone processor playing the dry state at 48 kHz in 512-sample blocks.

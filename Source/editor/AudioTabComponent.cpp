@@ -13,7 +13,6 @@ namespace
 
 AudioTabComponent::AudioTabComponent (juce::AudioFormatManager& formats, juce::File samplesFolder)
     : formatManager (formats),
-      waveform (formats),
       sampleFiles (std::move (samplesFolder), formats.getWildcardForAllFormats())
 {
     playButton.onClick = [this] { togglePlay(); };
@@ -77,25 +76,13 @@ void AudioTabComponent::scanSamplesFolder()
 
 void AudioTabComponent::loadSampleAtIndex (int index)
 {
-    if (! juce::isPositiveAndBelow (index, sampleFiles.files().size()))
-        return;
-    if (! takeSampleFrom (sampleFiles.files().getReference (index)))
-        return;
-    currentIndex = index;
-    updateFileNameLabel();
-}
-
-void AudioTabComponent::updateFileNameLabel()
-{
-    const auto& files = sampleFiles.files();
-    fileNameLabel.setText (juce::isPositiveAndBelow (currentIndex, files.size()) ? files.getReference (currentIndex).getFileNameWithoutExtension()
-                                                                                 : juce::String(),
-                           juce::dontSendNotification);
+    if (juce::isPositiveAndBelow (index, sampleFiles.files().size()))
+        requestLoad (sampleFiles.files().getReference (index));
 }
 
 void AudioTabComponent::loadFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Select an audio file...", SampleFiles::projectDirectory(),
+    chooser = std::make_unique<juce::FileChooser> ("Select an audio file...", chooserFolder(),
                                                    formatManager.getWildcardForAllFormats(), true, false, nullptr);
     const SafePointer<AudioTabComponent> self (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -108,53 +95,75 @@ void AudioTabComponent::loadFile()
 
 void AudioTabComponent::loadChosenFile (const juce::File& file)
 {
-    if (file == juce::File() || ! takeSampleFrom (file))
-        return;
-    // Continues the list from the chosen file when the list has been read and holds it.
-    currentIndex = sampleFiles.indexOfFile (file);
-    updateFileNameLabel();
-    if (currentIndex < 0)
-        fileNameLabel.setText (file.getFileNameWithoutExtension(), juce::dontSendNotification);
+    if (file != juce::File())
+        requestLoad (file);
 }
 
-bool AudioTabComponent::takeSampleFrom (const juce::File& file)
+juce::File AudioTabComponent::chooserFolder() const
 {
-    SampleFiles::Decoded decoded;
-    auto result = SampleFiles::read (formatManager, file, decoded);
-    if (result.wasOk() && onSampleLoaded)
-        result = onSampleLoaded (decoded.buffer, decoded.sampleRate);
+    return lastFolder.isDirectory() ? lastFolder : sampleFiles.location();
+}
 
-    if (result.failed())
+void AudioTabComponent::requestLoad (const juce::File& file)
+{
+    if (! onLoadRequested)
+        return;
+    lastFolder = file.getParentDirectory();
+    loadingFile = file;
+    showFileName();
+    const int request = ++latestRequest;
+    const SafePointer<AudioTabComponent> self (this);
+    onLoadRequested (file, [self, request, file] (const StandalonePlayer::LoadOutcome& outcome)
     {
-        refusalLabel.setText (result.getErrorMessage(), juce::dontSendNotification);
-        if (onLoadRefused)
-            onLoadRefused (result.getErrorMessage());
-        return false;
-    }
+        if (auto* page = self.getComponent(); page != nullptr && request == page->latestRequest)
+            page->finishLoad (file, outcome);
+    });
+}
 
-    std::swap (sampleBuffer, decoded.buffer);
-    sampleRate = decoded.sampleRate;
-    waveform.setSource (sampleBuffer, sampleRate);
-    refusalLabel.setText ({}, juce::dontSendNotification);
-    return true;
+void AudioTabComponent::finishLoad (const juce::File& file, const StandalonePlayer::LoadOutcome& outcome)
+{
+    loadingFile = juce::File();
+    if (outcome.kind == StandalonePlayer::LoadOutcome::Kind::loaded)
+    {
+        loadedFile = file;
+        // Continues the list from the file when the list has been read and holds it.
+        currentIndex = sampleFiles.indexOfFile (file);
+        waveform.setOverview (outcome.overview);
+        refusalLabel.setText ({}, juce::dontSendNotification);
+    }
+    else if (outcome.kind == StandalonePlayer::LoadOutcome::Kind::refused)
+    {
+        refusalLabel.setText (outcome.why, juce::dontSendNotification);
+        if (onLoadRefused)
+            onLoadRefused (outcome.why);
+    }
+    showFileName();
+}
+
+// The loaded file's name; while another loads, that one's, saying so.
+void AudioTabComponent::showFileName()
+{
+    fileNameLabel.setText (isLoading() ? "Loading \"" + loadingFile.getFileNameWithoutExtension() + "\"..."
+                                       : loadedFile.getFileNameWithoutExtension(),
+                           juce::dontSendNotification);
 }
 
 //==============================================================================
+void AudioTabComponent::showPlaying (bool playingNow)
+{
+    playing = playingNow;
+    playButton.setButtonText (playing ? "Stop" : "Play");
+}
+
 void AudioTabComponent::togglePlay()
 {
     if (playing)
     {
-        playing = false;
-        playButton.setButtonText ("Play");
         if (onStop)
             onStop();
         return;
     }
-    if (sampleBuffer.getNumSamples() == 0)
-        return;
-    playing = true;
-    playButton.setButtonText ("Stop");
-    if (onPlay)
+    if (holdsSample() && onPlay)
         onPlay();
 }
 

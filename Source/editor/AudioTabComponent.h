@@ -7,18 +7,19 @@
 
 #include "editor/WaveformDisplayComponent.h"
 #include "processor/SampleFiles.h"
+#include "processor/StandalonePlayer.h"
 
 // The standalone's sample player page: Play, Load, < and > with the current file's name, above the
-// sample's waveform and playhead. It reads audio files from the samples folder or a file chooser and
-// offers each one to its owner, which hands it to the player; it never talks to the processor. In the
-// plug-in the page only says that the sound is the host track's live input. Message thread only;
-// files are read where the user asks for them, so their length is capped (SampleFiles::kMaxSeconds).
+// sample's outline and playhead. It finds audio files in the samples folder or through a file
+// chooser and asks its owner to load each one; the owner has the player read it in the background
+// and answers when it is in or refused, and meanwhile the page says "Loading" and the sample
+// before it stays. It never talks to the processor. In the plug-in the page only says that the
+// sound is the host track's live input. Message thread only.
 class AudioTabComponent : public juce::Component
 {
 public:
-    // Takes a decoded sample at its own rate; a failed result (in the user's words) refuses it, and
-    // the page keeps the sample it had.
-    using SampleHandler = std::function<juce::Result (const juce::AudioBuffer<float>& buffer, double sampleRate)>;
+    // Loads a file into the page's source; `done` is told on the message thread how it went.
+    using LoadRequest = std::function<void (const juce::File& file, StandalonePlayer::LoadCallback done)>;
 
     explicit AudioTabComponent (juce::AudioFormatManager& formats, juce::File samplesFolder = SampleFiles::samplesFolder());
     ~AudioTabComponent() override;
@@ -39,19 +40,27 @@ public:
     // The player's position as a fraction of the sample's length (0 hides the playhead).
     void setPlaybackPosition (double fraction);
 
+    // Whether the player plays this page's source: the Play button shows it, and a click asks the
+    // owner to stop it, or else to play it.
+    void showPlaying (bool playingNow);
+
     // "Load": asks for a file with the system's chooser.
     void loadFile();
     // What the chooser does with the file picked (none: nothing).
     void loadChosenFile (const juce::File& file);
+    // Where the chooser opens: the folder of the last file the page asked for, at first the samples folder.
+    juce::File chooserFolder() const;
 
-    const juce::AudioBuffer<float>& sample() const noexcept { return sampleBuffer; }
-    double sampleRateOfSample() const noexcept { return sampleRate; }
     // Index of the loaded file in the samples folder's list; -1 when it is not from the list.
     int currentFileIndex() const noexcept { return currentIndex; }
     bool isPlaying() const noexcept { return playing; }
+    // A load asked for and not answered yet.
+    bool isLoading() const noexcept { return loadingFile != juce::File(); }
+    // Whether a sample has been loaded; Play needs one.
+    bool holdsSample() const noexcept { return loadedFile != juce::File(); }
 
     //==============================================================================
-    SampleHandler onSampleLoaded;
+    LoadRequest onLoadRequested;
     std::function<void()> onPlay;
     std::function<void()> onStop;
     // A file that was not loaded, and why, in the user's words.
@@ -73,18 +82,19 @@ public:
 private:
     void scanSamplesFolder();
     void loadSampleAtIndex (int index);
-    void updateFileNameLabel();
-    // Reads the file and offers it to the owner; takes it only when both succeed.
-    bool takeSampleFrom (const juce::File& file);
+    // Asks the owner for the file; only the answer to the latest request counts.
+    void requestLoad (const juce::File& file);
+    void finishLoad (const juce::File& file, const StandalonePlayer::LoadOutcome& outcome);
+    void showFileName();
     void togglePlay();
     void step (bool forward);
 
-    juce::AudioBuffer<float> sampleBuffer;
-    double sampleRate = 44100.0;
     bool playing = false;
     std::unique_ptr<juce::FileChooser> chooser;
     SamplesFolder sampleFiles;
     int currentIndex = -1;
+    juce::File loadedFile, loadingFile, lastFolder;
+    int latestRequest = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTabComponent)
 };

@@ -124,7 +124,7 @@ void KorvanePluginEditor::setUpStandaloneBar()
     {
         const bool playing = processorRef.playMode.load() == KorvaneAudioProcessor::Blended;
         processorRef.setPlayMode (playing ? KorvaneAudioProcessor::Stopped : KorvaneAudioProcessor::Blended);
-        playButton.setButtonText (playing ? "Play" : "Stop");
+        showPlayState (processorRef.playMode.load());
     };
 
     loopButton.setToggleState (processorRef.loopEnabled.load(), juce::dontSendNotification);
@@ -173,13 +173,16 @@ void KorvanePluginEditor::wireSamplePage (AudioTabComponent& page, KorvaneAudioP
     page.onPlay = [this, mode]
     {
         processorRef.setPlayMode (mode);
-        playButton.setButtonText ("Play");
+        showPlayState (mode);
     };
-    page.onStop = [this] { processorRef.setPlayMode (KorvaneAudioProcessor::Stopped); };
-    page.onSampleLoaded = [this, mode] (const juce::AudioBuffer<float>& buffer, double sampleRate)
+    page.onStop = [this]
     {
-        return mode == KorvaneAudioProcessor::Audio1 ? processorRef.setAudio1Buffer (buffer, sampleRate)
-                                                     : processorRef.setAudio2Buffer (buffer, sampleRate);
+        processorRef.setPlayMode (KorvaneAudioProcessor::Stopped);
+        showPlayState (KorvaneAudioProcessor::Stopped);
+    };
+    page.onLoadRequested = [this, mode] (const juce::File& file, StandalonePlayer::LoadCallback done)
+    {
+        processorRef.loadSourceFile (mode == KorvaneAudioProcessor::Audio1 ? 1 : 2, file, std::move (done));
     };
     page.onLoadRefused = [this] (const juce::String& why) { showMessage (why); };
 }
@@ -409,22 +412,22 @@ double KorvanePluginEditor::stepPlayhead() const
     return processorRef.modulatorRunning (modulator) ? processorRef.modPhase[(size_t) modulator].load() : -1.0;
 }
 
-// The playheads move only while the player plays a source that has samples; the Play button reads
-// "Play" again once the player has stopped by itself.
+// The playheads move only while the player plays a source that has samples; the Play buttons follow
+// the player, also when it stops by itself.
 void KorvanePluginEditor::followStandalonePlayer (double playhead)
 {
     const auto mode = processorRef.playMode.load();
+    showPlayState (mode);
     int length = 0;
     switch (mode)
     {
         case KorvaneAudioProcessor::Stopped:
             showSamplePlayheads (0.0, 0.0);
             blendComponent.setStepPlaybackPosition (-1.0);
-            playButton.setButtonText ("Play");
             return;
         case KorvaneAudioProcessor::Blended:
         case KorvaneAudioProcessor::Audio1: length = processorRef.getBlendedLength(); break;
-        case KorvaneAudioProcessor::Audio2: length = processorRef.audio2Buffer.getNumSamples(); break;
+        case KorvaneAudioProcessor::Audio2: length = processorRef.getSourceLength (2); break;
         default: return;
     }
     if (length <= 0)
@@ -434,6 +437,14 @@ void KorvanePluginEditor::followStandalonePlayer (double playhead)
     const double position = (double) processorRef.playerPosition() / (double) length;
     showSamplePlayheads (mode == KorvaneAudioProcessor::Audio2 ? 0.0 : position,
                          mode == KorvaneAudioProcessor::Audio1 ? 0.0 : position);
+}
+
+// A button's text changes, and it repaints, only when the player's mode changed.
+void KorvanePluginEditor::showPlayState (KorvaneAudioProcessor::PlayMode mode)
+{
+    playButton.setButtonText (mode == KorvaneAudioProcessor::Blended ? "Stop" : "Play");
+    audioTab1.showPlaying (mode == KorvaneAudioProcessor::Audio1);
+    audioTab2.showPlaying (mode == KorvaneAudioProcessor::Audio2);
 }
 
 void KorvanePluginEditor::showSamplePlayheads (double page1, double page2)

@@ -173,6 +173,9 @@ private:
     void updateTrackLabel();
     double stepPlayhead() const;
     void followStandalonePlayer (double playhead);
+    // Both Play buttons say what the player does: the bar's "Stop" while it plays through the
+    // effect, a page's while it plays that page's source dry.
+    void showPlayState (KorvaneAudioProcessor::PlayMode mode);
     void showSamplePlayheads (double page1, double page2);
     void updateAudioDeviceWarning();
 

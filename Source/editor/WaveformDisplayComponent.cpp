@@ -6,25 +6,19 @@
 
 namespace
 {
-    constexpr int samplesPerThumbnailSample = 512;
     constexpr float inset = 4.0f;
     constexpr float playheadThickness = 1.5f;
 }
 
-WaveformDisplayComponent::WaveformDisplayComponent (juce::AudioFormatManager& formats)
-    : thumbnail (samplesPerThumbnailSample, formats, thumbnailCache)
-{
-}
+WaveformDisplayComponent::WaveformDisplayComponent() = default;
 
 WaveformDisplayComponent::~WaveformDisplayComponent() = default;
 
 void WaveformDisplayComponent::resized() {}
 
-void WaveformDisplayComponent::setSource (const juce::AudioBuffer<float>& buffer, double sampleRate)
+void WaveformDisplayComponent::setOverview (std::shared_ptr<const SampleOverview> outline)
 {
-    thumbnail.reset (buffer.getNumChannels(), sampleRate, 0);
-    thumbnail.addBlock (0, buffer, 0, buffer.getNumSamples());
-    hasSource = true;
+    overview = std::move (outline);
     repaint();
 }
 
@@ -47,7 +41,7 @@ juce::Rectangle<float> WaveformDisplayComponent::drawingArea() const
 
 bool WaveformDisplayComponent::drawsPlayhead() const noexcept
 {
-    return hasSource && playbackPosition > 0.0 && playbackPosition <= 1.0;
+    return overview != nullptr && playbackPosition > 0.0 && playbackPosition <= 1.0;
 }
 
 // The pixels the playhead line touches, with a pixel to spare on each side; empty without a line.
@@ -67,10 +61,17 @@ void WaveformDisplayComponent::paint (juce::Graphics& g)
     g.fillAll (background.darker (0.3f));
 
     const auto area = drawingArea();
-    if (hasSource && thumbnail.getTotalLength() > 0.0)
+    if (overview != nullptr && overview->stretches > 0)
     {
+        // One band per channel, as the framework's thumbnails draw them.
         g.setColour (juce::Colour (waveColour));
-        thumbnail.drawChannels (g, area.toNearestInt(), 0.0, thumbnail.getTotalLength(), 1.0f);
+        const auto bands = area.toNearestInt();
+        for (int c = 0; c < overview->channels; ++c)
+        {
+            const int top = bands.getY() + c * bands.getHeight() / overview->channels;
+            const int bottom = bands.getY() + (c + 1) * bands.getHeight() / overview->channels;
+            drawChannel (g, c, { bands.getX(), top, bands.getWidth(), bottom - top });
+        }
     }
     else
     {
@@ -88,4 +89,25 @@ void WaveformDisplayComponent::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white.withAlpha (0.3f));
     g.drawRect (getLocalBounds(), 1);
+}
+
+// Each column covers its share of the stretches and draws a bar from their lowest to their highest
+// sample, around the band's middle; silent columns draw nothing.
+void WaveformDisplayComponent::drawChannel (juce::Graphics& g, int channel, juce::Rectangle<int> band) const
+{
+    const int width = band.getWidth();
+    const float middle = (float) band.getCentreY();
+    const float halfHeight = 0.5f * (float) band.getHeight();
+    juce::RectangleList<float> bars;
+    for (int x = 0; x < width; ++x)
+    {
+        const auto span = overview->span (channel, x * overview->stretches / width, (x + 1) * overview->stretches / width);
+        if (span.getStart() == 0.0f && span.getEnd() == 0.0f)
+            continue;
+        const float top = std::max (middle - span.getEnd() * halfHeight - 0.3f, (float) band.getY());
+        const float bottom = std::min (middle - span.getStart() * halfHeight + 0.3f, (float) band.getBottom());
+        if (bottom > top)
+            bars.addWithoutMerging ({ (float) (band.getX() + x), top, 1.0f, bottom - top });
+    }
+    g.fillRectList (bars);
 }

@@ -97,6 +97,11 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
 {
     formatManager.registerBasicFormats();
     applyFirstPreset();
+    selfReference = this;
+    sourceLoader = std::make_unique<SourceLoader> (
+        formatManager, playerRate,
+        [this] (int source, StandalonePlayer::Playback& converted, bool newSample) { takeConverted (source, converted, newSample); },
+        [this] (const juce::String& message) { tellUser (message); });
 }
 
 KorvaneAudioProcessor::~KorvaneAudioProcessor() = default;

@@ -15,11 +15,11 @@
 #include "processor/LatencyReporter.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PresetManager.h"
+#include "processor/SourceLoader.h"
 #include "processor/StandalonePlayer.h"
 #include "processor/StepModulators.h"
 #include "processor/TourLoudnessStage.h"
 
-#include <mutex>
 
 // The audio processor the host creates: owns the parameters and the blend engine, runs the block
 // road (input, modulator clock, chunked engine calls, levels) and publishes values for the editor.
@@ -93,13 +93,23 @@ public:
     void publishModulatorsIdle() noexcept;
 
     // The standalone player (message thread unless said otherwise). A source is handed over at its
-    // file's own rate and played at the device's: it is converted now and again whenever the device's
-    // rate changes. A refused source (unusable rate, longer than ten minutes) leaves the old one playing.
+    // own rate and played at the device's: the player's loading thread converts it, and again
+    // whenever the device's rate changes (the sources are silent until then). The source before it
+    // plays until the new one is in; a refused one (a rate or length the player does not take, a
+    // file it cannot read, not enough memory) leaves it playing.
+    // Reads a file as source 1 or 2; `done` is told on the message thread how it went.
+    void loadSourceFile (int source, const juce::File& file, StandalonePlayer::LoadCallback done);
+    // Audio already in memory, at its own rate: waits until it is converted. The sample pages load
+    // files through loadSourceFile, which never waits.
     juce::Result setAudio1Buffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
     juce::Result setAudio2Buffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
+    // Any thread: whether a source is being read or converted; it takes its place when done.
+    bool isLoadingSources() const noexcept;
     // Another mode rewinds the position and the player clock when the audio thread next runs.
     void setPlayMode (PlayMode mode) noexcept;
     int getBlendedLength() const noexcept;
+    // Any thread: the samples source 1 or 2 plays at the device's rate (0 when empty).
+    int getSourceLength (int source) const noexcept;
     // The rate of the file loaded as source 1 or 2 (0 when none), for display.
     double getSourceFileSampleRate (int source) const;
     int getStandaloneCycleLengthSamples (int modulator) const noexcept;
@@ -140,7 +150,6 @@ public:
     PresetManager presetManager { *this };
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioFormatManager formatManager;
-    juce::AudioBuffer<float> audio1Buffer, audio2Buffer;
     std::atomic<int> playPosition { 0 };
     std::atomic<bool> loopEnabled { true };
     std::atomic<PlayMode> playMode { Stopped };
@@ -214,8 +223,11 @@ private:
 
     // The standalone player's steps (StandalonePlayer.cpp).
     void preparePlayer (double sampleRate, int maximumExpectedSamplesPerBlock);
+    void startLoading (int index, StandalonePlayer::Origin origin, StandalonePlayer::LoadCallback answer);
     juce::Result setSource (int index, const juce::AudioBuffer<float>& buffer, double sampleRate);
-    juce::AudioBuffer<float>& playbackBuffer (int index) noexcept;
+    void takeConverted (int index, StandalonePlayer::Playback& converted, bool newSample) noexcept;
+    void tellUser (const juce::String& message);
+    const StandalonePlayer::Playback* playbackFor (PlayMode mode) const noexcept;
     bool renderDry (juce::AudioBuffer<float>& block, PlayMode mode, int start, int length, bool loop) noexcept;
     bool renderBlended (juce::AudioBuffer<float>& block, int start, int length, bool loop) noexcept;
     void stopAtSourceEnd (PlayMode mode, bool rewindClock) noexcept;
@@ -260,11 +272,13 @@ private:
     mutable juce::SpinLock trackNameLock;
     TourLoudnessStage tourStage;
 
-    // The player's files as loaded, and the rate their playback copies were built at; never touched
-    // by the audio thread.
-    std::array<StandalonePlayer::SourceFile, 2> sourceFiles;
-    double playbackRate = 44100.0;
-    mutable std::mutex sourceFilesMutex;
+    // The player's sources at the rate they were converted to, under sourceLock, and their lengths
+    // for the window; the rate the device runs at, which a source must have to be played.
+    std::array<StandalonePlayer::Playback, 2> playback;
+    std::array<std::atomic<int>, 2> sourceLengths {};
+    double playerRate = 44100.0;
+    // What the loading thread's messages reach the processor through, once it is gone or not.
+    juce::WeakReference<KorvaneAudioProcessor> selfReference;
     StandalonePlayer::Request positionRewind, clockRewind;
     std::atomic<bool> audioDeviceOpen { false };
 
@@ -277,6 +291,9 @@ private:
     // Odd while a settings batch runs; moves by two with each batch.
     std::atomic<std::uint32_t> settingsGeneration { 0 };
     ChunkSettings wholeSettings;
+
+    // Made last and so destroyed first: its thread never outlives what it fills.
+    std::unique_ptr<SourceLoader> sourceLoader;
 
     // Lets the player's tests hold the source lock, as a file being swapped in does.
     friend struct SourceLockHolder;

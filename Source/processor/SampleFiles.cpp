@@ -1,55 +1,104 @@
 #include "processor/SampleFiles.h"
 
 #include <cmath>
-#include <limits>
-#include <new>
 
 namespace
 {
-    juce::Result refused (const juce::File& file, const juce::String& why)
+    // No compressed format the player reads packs more frames into a byte: FLAC's longest block,
+    // 65,536 frames, takes at least 8 bytes, and an Ogg page holds far fewer.
+    constexpr juce::int64 kMostFramesPerCompressedByte = 8192;
+
+    // The formats whose files hold every frame whole, as the framework's readers name them.
+    bool storesWholeFrames (const juce::AudioFormatReader& reader)
     {
-        return juce::Result::fail ("\"" + file.getFileName() + "\" " + why);
+        return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
     }
 
-    juce::Result checkReadable (const juce::File& file, const juce::AudioFormatReader& reader)
+    // The most frames a file of this size can hold in the reader's format.
+    juce::int64 mostFramesIn (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
     {
-        const double rate = reader.sampleRate;
-        if (! std::isfinite (rate) || rate <= 0.0)
-            return refused (file, "has no usable sample rate and was not loaded.");
-        if (reader.lengthInSamples <= 0 || reader.numChannels == 0)
-            return refused (file, "holds no audio and was not loaded.");
-        if ((double) reader.lengthInSamples / rate > SampleFiles::kMaxSeconds
-            || reader.lengthInSamples > std::numeric_limits<int>::max())
-            return refused (file, "is longer than 10 minutes, the most the player takes, and was not loaded.");
-        return juce::Result::ok();
+        if (! storesWholeFrames (reader))
+            return fileBytes * kMostFramesPerCompressedByte;
+        const auto bytesPerSample = std::max (1, ((int) reader.bitsPerSample + 7) / 8);
+        return fileBytes / ((juce::int64) reader.numChannels * bytesPerSample);
+    }
+
+    // A file's bytes, which end as soon as reading should stop.
+    class StoppableFileStream final : public juce::InputStream
+    {
+    public:
+        StoppableFileStream (std::unique_ptr<juce::FileInputStream> stream, std::function<bool()> keepGoing)
+            : file (std::move (stream)), keepReading (std::move (keepGoing))
+        {
+        }
+
+        juce::int64 getTotalLength() override { return file->getTotalLength(); }
+        bool isExhausted() override { return ! keepReading() || file->isExhausted(); }
+        int read (void* destination, int bytes) override { return keepReading() ? file->read (destination, bytes) : 0; }
+        juce::int64 getPosition() override { return file->getPosition(); }
+        bool setPosition (juce::int64 position) override { return file->setPosition (position); }
+
+    private:
+        const std::unique_ptr<juce::FileInputStream> file;
+        const std::function<bool()> keepReading;
+    };
+
+    // The first format that takes the file's extension and reads its bytes, as the framework's
+    // format manager picks one, but through a stream that stops.
+    std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormatManager& formats, const juce::File& file,
+                                                        const std::function<bool()>& keepReading)
+    {
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        {
+            auto* format = formats.getKnownFormat (i);
+            if (! format->canHandleFile (file))
+                continue;
+            auto stream = file.createInputStream();
+            if (stream == nullptr)
+                return nullptr;
+            if (auto* reader = format->createReaderFor (new StoppableFileStream (std::move (stream), keepReading), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+        return nullptr;
     }
 }
 
-juce::Result SampleFiles::read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& into)
+juce::String SampleFiles::whyUnplayable (double sampleRate, juce::int64 length)
 {
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (! (sampleRate >= kLowestRate && sampleRate <= kHighestRate))
+        return "has a sample rate the player cannot take (it takes 8 kHz to 768 kHz)";
+    if (length <= 0)
+        return "holds no audio";
+    if ((double) length / sampleRate > kMaxSeconds)
+        return "is longer than 10 minutes, the most the player takes";
+    return {};
+}
+
+std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatManager& formats, const juce::File& file,
+                                                            std::function<bool()> keepReading, juce::String& why)
+{
+    if (! file.existsAsFile())
+    {
+        why = "could not be found";
+        return nullptr;
+    }
+    auto reader = readerFor (formats, file, keepReading);
     if (reader == nullptr)
-        return refused (file, "is not an audio file the player can read.");
-    if (const auto check = checkReadable (file, *reader); check.failed())
-        return check;
-
-    // Read aside and swap only on success, so a broken file never costs the sample already loaded.
-    Decoded decoded;
-    decoded.sampleRate = reader->sampleRate;
-    const int length = (int) reader->lengthInSamples;
-    try
     {
-        decoded.buffer.setSize ((int) reader->numChannels, length);
+        why = "is not an audio file the player can read";
+        return nullptr;
     }
-    catch (const std::bad_alloc&)
-    {
-        return refused (file, "needs more memory than is free and was not loaded.");
-    }
-    if (! reader->read (&decoded.buffer, 0, length, 0, true, true))
-        return refused (file, "could not be read to the end and was not loaded; the sample before it stays.");
-
-    std::swap (into, decoded);
-    return juce::Result::ok();
+    why = whyUnplayable (reader->sampleRate, reader->numChannels > 0 ? reader->lengthInSamples : 0);
+    // Nothing is sized from a header's claim the file cannot hold. The readers fill a file's missing
+    // part with silence and never say where its audio ended, so a file shorter than its header is
+    // refused rather than played for what it holds: exactly for the plain formats; for the
+    // compressed ones when even their densest coding could not hold the claim (below that, what
+    // is missing plays as the reader's silence).
+    if (why.isEmpty() && reader->lengthInSamples > mostFramesIn (*reader, file.getSize()))
+        why = "claims more audio than the file holds (it may be cut off)";
+    if (why.isNotEmpty())
+        return nullptr;
+    return reader;
 }
 
 juce::File SampleFiles::projectDirectory()

@@ -2,23 +2,32 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// Audio files for the standalone's sample player: reading one safely, and the samples folder
+#include <functional>
+#include <memory>
+
+// Audio files for the standalone's sample player: opening one safely, and the samples folder
 // under the project directory with its sorted list, exact-name lookup and wrap-around stepping.
-// Message thread; files are read synchronously, so their length is capped.
 namespace SampleFiles
 {
-    // The longest file the player takes; longer ones are refused, whatever their rate.
+    // The longest sample the player takes, whatever its rate.
     constexpr double kMaxSeconds = 600.0;
+    // The sample rates audio files use; others are refused.
+    constexpr double kLowestRate = 8000.0;
+    constexpr double kHighestRate = 768000.0;
+    // The player plays stereo: further channels of a file are never decoded.
+    constexpr int kMostChannels = 2;
 
-    struct Decoded
-    {
-        juce::AudioBuffer<float> buffer; // every channel of the file, at its own rate
-        double sampleRate = 0.0;
-    };
+    // Why audio at this rate and of this length cannot be played, as the end of a sentence about
+    // it ("holds no audio"); empty when it can.
+    juce::String whyUnplayable (double sampleRate, juce::int64 length);
 
-    // Reads the whole file. On success `into` holds it; on failure `into` keeps what it held and
-    // the result's message says, in the user's words, why the file was not loaded.
-    juce::Result read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& into);
+    // Opens a file for the player: a reader whose header passed every check, or null with `why`
+    // filled (the end of a sentence about the file) when the file is missing, no format reads it,
+    // whyUnplayable refuses its header's rate or length, or its header claims more audio than the
+    // file can hold. The reader's bytes stop coming once `keepReading` says no, so even the
+    // framework's readers give up promptly. Any thread.
+    std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormatManager& formats, const juce::File& file,
+                                                   std::function<bool()> keepReading, juce::String& why);
 
     // The project directory fixed when the program was built, and its "samples" folder.
     juce::File projectDirectory();
@@ -32,6 +41,7 @@ public:
     SamplesFolder (juce::File folder, juce::String wildcard);
 
     void scan();
+    const juce::File& location() const noexcept { return folder; }
     const juce::Array<juce::File>& files() const noexcept { return list; }
     bool isEmpty() const noexcept { return list.isEmpty(); }
 

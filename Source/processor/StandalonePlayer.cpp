@@ -5,11 +5,13 @@
 
 #include "processor/PluginProcessor.h"
 
-#include "engine/Resampler.h"
 #include "processor/BlockLevels.h"
 #include "processor/SampleFiles.h"
 
 #include <cmath>
+#include <future>
+#include <new>
+#include <system_error>
 
 namespace
 {
@@ -62,23 +64,17 @@ void KorvaneAudioProcessor::preparePlayer (double sampleRate, int maximumExpecte
     const int channels = std::max ({ getTotalNumInputChannels(), getTotalNumOutputChannels(), 1 });
     scratchBuffer.setSize (channels, std::max (maximumExpectedSamplesPerBlock, 1));
 
-    const std::lock_guard<std::mutex> files (sourceFilesMutex);
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || sampleRate == playbackRate)
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || sampleRate == playerRate)
         return;
-
-    // The sources follow the device's new rate; position and clock keep their place in time.
-    // prepareToPlay never runs while a block does, so they are written here directly.
-    const double ratio = sampleRate / playbackRate;
-    for (int i = 0; i < (int) sourceFiles.size(); ++i)
-    {
-        juce::AudioBuffer<float> playback;
-        Resampler::convert (sourceFiles[(size_t) i].buffer, sourceFiles[(size_t) i].sampleRate, playback, sampleRate);
-        const juce::SpinLock::ScopedLockType lock (sourceLock);
-        std::swap (playbackBuffer (i), playback);
-    }
+    // Position and clock keep their place in time; prepareToPlay never runs while a block does, so
+    // they are written here directly. The sources are converted again on the loading thread and
+    // are silent, holding their place, until their new copies are in: played at the old rate they
+    // would sound at the wrong pitch and speed.
+    const double ratio = sampleRate / playerRate;
     playPosition.store ((int) std::llround (playPosition.load() * ratio));
     playedSamples.store (std::llround ((double) playedSamples.load() * ratio));
-    playbackRate = sampleRate;
+    playerRate = sampleRate;
+    sourceLoader->setRate (sampleRate);
 }
 
 void KorvaneAudioProcessor::releaseResources()
@@ -89,6 +85,37 @@ void KorvaneAudioProcessor::releaseResources()
 bool KorvaneAudioProcessor::isAudioDeviceOpen() const noexcept
 {
     return audioDeviceOpen.load();
+}
+
+void KorvaneAudioProcessor::loadSourceFile (int source, const juce::File& file, StandalonePlayer::LoadCallback done)
+{
+    if (source != 1 && source != 2)
+        return;
+    startLoading (source - 1, { file, nullptr, 0.0 }, [done = std::move (done)] (const StandalonePlayer::LoadOutcome& outcome)
+    {
+        if (done)
+            juce::MessageManager::callAsync ([done, outcome] { done (outcome); });
+    });
+}
+
+void KorvaneAudioProcessor::startLoading (int index, StandalonePlayer::Origin origin, StandalonePlayer::LoadCallback answer)
+{
+    const auto refused = [&answer, origin] (const juce::String& why)
+    {
+        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, origin.refusal (why), {} });
+    };
+    try
+    {
+        sourceLoader->request (index, origin, answer);
+    }
+    catch (const std::system_error&)
+    {
+        refused ("could not be read: no thread could be started for it");
+    }
+    catch (const std::bad_alloc&)
+    {
+        refused ("needs more memory than is free");
+    }
 }
 
 juce::Result KorvaneAudioProcessor::setAudio1Buffer (const juce::AudioBuffer<float>& buffer, double sampleRate)
@@ -103,37 +130,61 @@ juce::Result KorvaneAudioProcessor::setAudio2Buffer (const juce::AudioBuffer<flo
 
 juce::Result KorvaneAudioProcessor::setSource (int index, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
+    StandalonePlayer::Origin origin;
     if (buffer.getNumSamples() > 0)
+        if (const auto why = SampleFiles::whyUnplayable (sampleRate, buffer.getNumSamples()); why.isNotEmpty())
+            return juce::Result::fail (origin.refusal (why));
+
+    std::promise<StandalonePlayer::LoadOutcome> answered;
+    auto outcome = answered.get_future();
+    try
     {
-        if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
-            return juce::Result::fail ("The sample has no usable sample rate and was not loaded.");
-        if (buffer.getNumSamples() / sampleRate > SampleFiles::kMaxSeconds)
-            return juce::Result::fail ("The sample is longer than 10 minutes, the most the player takes, and was not loaded.");
+        auto audio = std::make_shared<juce::AudioBuffer<float>> (std::min (buffer.getNumChannels(), SampleFiles::kMostChannels),
+                                                                 buffer.getNumSamples());
+        for (int c = 0; c < audio->getNumChannels(); ++c)
+            audio->copyFrom (c, 0, buffer, c, 0, buffer.getNumSamples());
+        origin = { {}, std::move (audio), sampleRate };
     }
-
-    StandalonePlayer::SourceFile file;
-    file.buffer.makeCopyOf (buffer);
-    file.sampleRate = sampleRate;
-
-    // Converted here, off the audio thread; the spin lock is held only to swap the buffers in.
-    const std::lock_guard<std::mutex> files (sourceFilesMutex);
-    juce::AudioBuffer<float> playback;
-    Resampler::convert (file.buffer, sampleRate, playback, playbackRate);
+    catch (const std::bad_alloc&)
     {
-        const juce::SpinLock::ScopedLockType lock (sourceLock);
-        std::swap (playbackBuffer (index), playback);
-        // Posted under the lock, so the first block that plays the new source also rewinds to its start.
+        return juce::Result::fail (origin.refusal ("needs more memory than is free"));
+    }
+    startLoading (index, std::move (origin), [&answered] (const StandalonePlayer::LoadOutcome& o) { answered.set_value (o); });
+
+    const auto result = outcome.get();
+    if (result.kind == StandalonePlayer::LoadOutcome::Kind::loaded)
+        return juce::Result::ok();
+    return juce::Result::fail (result.why.isNotEmpty() ? result.why : "A later sample took the place of this one.");
+}
+
+// Loading thread. The swap is all the lock guards: the copy the player had is freed after it, here.
+void KorvaneAudioProcessor::takeConverted (int index, StandalonePlayer::Playback& converted, bool newSample) noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (sourceLock);
+    std::swap (playback[(size_t) index], converted);
+    sourceLengths[(size_t) index].store (playback[(size_t) index].audio.getNumSamples());
+    // Posted under the lock, so the first block that plays a new sample also rewinds to its start.
+    if (newSample)
+    {
         positionRewind.post();
         if (index == 0)
             clockRewind.post();
     }
-    std::swap (sourceFiles[(size_t) index], file);
-    return juce::Result::ok();
 }
 
-juce::AudioBuffer<float>& KorvaneAudioProcessor::playbackBuffer (int index) noexcept
+// Loading thread: a message for the info bar, delivered on the message thread while the processor lives.
+void KorvaneAudioProcessor::tellUser (const juce::String& message)
 {
-    return index == 0 ? audio1Buffer : audio2Buffer;
+    juce::MessageManager::callAsync ([processor = selfReference, message]
+    {
+        if (auto* p = processor.get(); p != nullptr && p->onStatusMessage)
+            p->onStatusMessage (message);
+    });
+}
+
+bool KorvaneAudioProcessor::isLoadingSources() const noexcept
+{
+    return sourceLoader->busy();
 }
 
 void KorvaneAudioProcessor::setPlayMode (PlayMode mode) noexcept
@@ -149,13 +200,17 @@ void KorvaneAudioProcessor::setPlayMode (PlayMode mode) noexcept
 
 int KorvaneAudioProcessor::getBlendedLength() const noexcept
 {
-    return audio1Buffer.getNumSamples();
+    return getSourceLength (1);
+}
+
+int KorvaneAudioProcessor::getSourceLength (int source) const noexcept
+{
+    return source == 1 || source == 2 ? sourceLengths[(size_t) source - 1].load() : 0;
 }
 
 double KorvaneAudioProcessor::getSourceFileSampleRate (int source) const
 {
-    const std::lock_guard<std::mutex> files (sourceFilesMutex);
-    return source == 1 || source == 2 ? sourceFiles[(size_t) source - 1].sampleRate : 0.0;
+    return source == 1 || source == 2 ? sourceLoader->originRate (source - 1) : 0.0;
 }
 
 int KorvaneAudioProcessor::getStandaloneCycleLengthSamples (int modulator) const noexcept
@@ -212,12 +267,11 @@ bool KorvaneAudioProcessor::renderStandaloneBlock (juce::AudioBuffer<float>& blo
     }
     serveRewinds();
 
-    const juce::AudioBuffer<float>* source = mode == Audio2 ? &audio2Buffer
-                                           : mode == Blended || mode == Audio1 ? &audio1Buffer
-                                                                               : nullptr;
-    const int length = source != nullptr ? source->getNumSamples() : 0;
-    // An empty source keeps the player silent, not stopped.
-    if (length == 0)
+    const auto* source = playbackFor (mode);
+    const int length = source != nullptr ? source->audio.getNumSamples() : 0;
+    // An empty source keeps the player silent, not stopped; one still converted for the device's
+    // old rate is silent and holds its place until its new copy is in.
+    if (length == 0 || source->rate != playerRate)
         return silence();
 
     const bool loop = loopEnabled.load();
@@ -232,9 +286,14 @@ bool KorvaneAudioProcessor::renderStandaloneBlock (juce::AudioBuffer<float>& blo
                            : renderDry (block, mode, start, length, loop);
 }
 
+const StandalonePlayer::Playback* KorvaneAudioProcessor::playbackFor (PlayMode mode) const noexcept
+{
+    return mode == Audio2 ? &playback[1] : mode == Blended || mode == Audio1 ? &playback[0] : nullptr;
+}
+
 bool KorvaneAudioProcessor::renderDry (juce::AudioBuffer<float>& block, PlayMode mode, int start, int length, bool loop) noexcept
 {
-    const int next = fillFromSource (playbackBuffer (mode == Audio2 ? 1 : 0), length, start, block, loop);
+    const int next = fillFromSource (playbackFor (mode)->audio, length, start, block, loop);
     const float level = peakOf (block);
     inputLevel.store (mode == Audio1 ? level : 0.0f, std::memory_order_relaxed);
     audio2Level.store (mode == Audio2 ? level : 0.0f, std::memory_order_relaxed);
@@ -260,7 +319,7 @@ bool KorvaneAudioProcessor::renderBlended (juce::AudioBuffer<float>& block, int 
 
     juce::AudioBuffer<float> input (scratchBuffer.getArrayOfWritePointers(), block.getNumChannels(), n);
     // Without looping the block plays the source's tail and then silence; the next block stops the player.
-    playPosition.store (fillFromSource (audio1Buffer, length, start, input, loop));
+    playPosition.store (fillFromSource (playback[0].audio, length, start, input, loop));
     const juce::int64 clock = playedSamples.load();
     playedSamples.store (clock + n);
     inputLevel.store (peakOf (input), std::memory_order_relaxed);

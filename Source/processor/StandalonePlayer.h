@@ -2,8 +2,12 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "processor/SampleOverview.h"
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // Pieces of the standalone player that the processor holds; the player itself is processor code
 // (StandalonePlayer.cpp).
@@ -37,10 +41,38 @@ namespace StandalonePlayer
         std::atomic<std::uint32_t> requested { 0 }, served { 0 };
     };
 
-    // A loaded file as it came, kept to build its playback copy again when the device's rate changes.
-    struct SourceFile
+    // Where a source's sample comes from, read again whenever the device's rate changes: a file,
+    // or audio handed over in memory at its own rate.
+    struct Origin
     {
-        juce::AudioBuffer<float> buffer;
-        double sampleRate = 0.0;
+        juce::File file;
+        std::shared_ptr<const juce::AudioBuffer<float>> audio;
+        double audioRate = 0.0;
+
+        bool isEmpty() const noexcept { return file == juce::File() && audio == nullptr; }
+        // How the user's messages name it.
+        juce::String name() const { return file != juce::File() ? "\"" + file.getFileName() + "\"" : juce::String ("The sample"); }
+        // The message of a refusal, from why (the end of a sentence about the sample).
+        juce::String refusal (const juce::String& why) const { return name() + " " + why + " and was not loaded."; }
     };
+
+    // A source as the audio thread plays it: converted to `rate`.
+    struct Playback
+    {
+        juce::AudioBuffer<float> audio;
+        double rate = 0.0;
+    };
+
+    // How a request to load a source ended.
+    struct LoadOutcome
+    {
+        enum class Kind { loaded, refused, replaced };
+
+        Kind kind = Kind::replaced;
+        // Refused: why, in the user's words.
+        juce::String why;
+        // Loaded: the sample's outline, for the page's waveform.
+        std::shared_ptr<const SampleOverview> overview;
+    };
+    using LoadCallback = std::function<void (const LoadOutcome&)>;
 }

@@ -61,7 +61,10 @@ void ScriptedRun::start()
     pendingBase = -1.0;
 
     running = true;
-    startTransport();
+    // The player starts once that sample is in, so the run's first beat plays it.
+    transportStarted = ! editor.processorRef.isLoadingSources();
+    if (transportStarted)
+        startTransport();
     startTimerHz (clockHz);
 }
 
@@ -123,6 +126,15 @@ bool ScriptedRun::anyRunInProgress() const
 //==============================================================================
 void ScriptedRun::timerCallback()
 {
+    // While the player reads a sample the run loaded, the run waits: the clock holds, and once the
+    // sample plays it goes on from the beat the sample was loaded for.
+    if (editor.processorRef.isLoadingSources())
+        return;
+    if (! transportStarted)
+    {
+        transportStarted = true;
+        startTransport();
+    }
     if (editor.processorRef.playMode.load() != KorvaneAudioProcessor::Blended)
     {
         stopTimer();

@@ -33,7 +33,8 @@ public:
     // The played-sample count at which the clock will read `beat` (0 before the device is prepared).
     juce::int64 clockSampleFor (double beat) const;
 
-    // One clock step of the 60 Hz timer; ends the run when the player left the blended mode.
+    // One clock step of the 60 Hz timer; ends the run when the player left the blended mode. Waits,
+    // with the clock held, while the player loads a sample.
     void timerCallback() override;
 
     // Builds the run from its inputs; on failure fills the text the user sees and returns false.
@@ -62,8 +63,8 @@ protected:
     void loadPreset (int index);
     // Applies the dry state, clears the preset bar and says so until the next line.
     void loadDry();
-    // Loads a sample of the samples folder as source 1, counted by the clock from `atBeat` on;
-    // false when the folder lists no such name.
+    // Loads a sample of the samples folder as source 1, counted by the clock from `atBeat` on (the
+    // run waits while it loads); false when the folder lists no such name.
     bool loadSample (const juce::String& name, double atBeat);
     bool hasSample (const juce::String& name) const;
     // Ends the run as failed: the player stops and the reason is shown and kept in runError.
@@ -83,6 +84,7 @@ private:
     double clockBase = 0.0;   // beat at which the current count of played samples began
     double lastBeats = 0.0;   // beats of that count at the previous tick
     double pendingBase = -1.0; // beat the next restart of the count is counted from; negative: none
+    bool transportStarted = false; // false while the run waits for its first sample
 
     JUCE_DECLARE_NON_COPYABLE (ScriptedRun)
 };

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <thread>
 
 using e2e::PrivateSession;
 using e2e::tail;
@@ -93,37 +94,40 @@ namespace
     // effect makes of the drum loop's first seconds, and the loop itself, dry.
     struct Levels { double effectDb, dryDb; };
 
-    std::optional<Levels> expectedLevels()
+    // The processor's output over the measured stretch, in a play mode, from the loop's start.
+    std::vector<float> rendered (KorvaneAudioProcessor& processor, KorvaneAudioProcessor::PlayMode mode)
     {
-        statetest::ScopedConfigHome configHome;
-        auto processor = standalone::makeProcessor();
-        processor->prepareToPlay (kRecordRate, standalone::kBlock);
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        SampleFiles::Decoded drums;
-        const auto file = SampleFiles::samplesFolder().getChildFile ("Full_Drums_120.wav");
-        if (SampleFiles::read (formats, file, drums).failed() || processor->setAudio1Buffer (drums.buffer, drums.sampleRate).failed())
-            return {};
-        processor->setPlayMode (KorvaneAudioProcessor::Blended);
-
-        std::vector<float> effect;
+        processor.setPlayMode (mode);
+        std::vector<float> output;
         const auto measured = (int) (kMeasuredSeconds * kRecordRate);
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> block (2, standalone::kBlock);
         for (int done = 0; done < measured; done += block.getNumSamples())
         {
             block.clear();
-            processor->processBlock (block, midi);
+            processor.processBlock (block, midi);
             for (int i = 0; i < block.getNumSamples(); ++i)
                 for (int c = 0; c < 2; ++c)
-                    effect.push_back (block.getSample (c, i));
+                    output.push_back (block.getSample (c, i));
         }
+        processor.setPlayMode (KorvaneAudioProcessor::Stopped);
+        return output;
+    }
 
-        const auto& loop = processor->audio1Buffer;
-        double drySquares = 0.0;
-        for (int c = 0; c < loop.getNumChannels(); ++c)
-            drySquares += juce::square ((double) loop.getRMSLevel (c, 0, std::min (measured, loop.getNumSamples())));
-        return Levels { decibels (rmsOf (effect.data(), effect.size())), decibels (std::sqrt (drySquares / loop.getNumChannels())) };
+    std::optional<Levels> expectedLevels()
+    {
+        statetest::ScopedConfigHome configHome;
+        auto processor = standalone::makeProcessor();
+        processor->prepareToPlay (kRecordRate, standalone::kBlock);
+        processor->loadSourceFile (1, SampleFiles::samplesFolder().getChildFile ("Full_Drums_120.wav"), {});
+        while (processor->isLoadingSources())
+            std::this_thread::yield();
+        if (processor->getBlendedLength() == 0)
+            return {};
+
+        const auto effect = rendered (*processor, KorvaneAudioProcessor::Blended);
+        const auto dry = rendered (*processor, KorvaneAudioProcessor::Audio1);
+        return Levels { decibels (rmsOf (effect.data(), effect.size())), decibels (rmsOf (dry.data(), dry.size())) };
     }
 }
 

@@ -7,19 +7,22 @@
 #include "editor/AudioTabComponent.h"
 
 using samplefolder::TemporaryFolder;
-using samplefolder::writeWav;
+using Kind = StandalonePlayer::LoadOutcome::Kind;
 
 namespace
 {
-    // A standalone page on a private samples folder that records what it offers and refuses.
+    // A standalone page on a private samples folder whose owner records the files it is asked for
+    // and answers at once, or, with `answerLater`, when the test says.
     struct SamplePage : ::testing::Test
     {
         TemporaryFolder temp;
         juce::AudioFormatManager formats;
         std::unique_ptr<AudioTabComponent> page;
-        std::vector<int> offeredLengths;
+        juce::StringArray requested;
         juce::StringArray refusals;
-        juce::String ownerRefusal; // when set, the owner refuses every sample with it
+        juce::String ownerRefusal; // when set, the owner refuses every file with it
+        bool answerLater = false;
+        std::vector<std::function<void()>> unanswered;
 
         void SetUp() override
         {
@@ -30,12 +33,16 @@ namespace
         std::unique_ptr<AudioTabComponent> makePage (const juce::File& folder)
         {
             auto p = std::make_unique<AudioTabComponent> (formats, folder);
-            p->onSampleLoaded = [this] (const juce::AudioBuffer<float>& buffer, double)
+            p->onLoadRequested = [this] (const juce::File& file, StandalonePlayer::LoadCallback done)
             {
-                if (ownerRefusal.isNotEmpty())
-                    return juce::Result::fail (ownerRefusal);
-                offeredLengths.push_back (buffer.getNumSamples());
-                return juce::Result::ok();
+                requested.add (file.getFileNameWithoutExtension());
+                const auto outcome = ownerRefusal.isEmpty() ? loaded()
+                                                            : StandalonePlayer::LoadOutcome { Kind::refused, ownerRefusal, {} };
+                auto answer = [done, outcome] { done (outcome); };
+                if (answerLater)
+                    unanswered.push_back (answer);
+                else
+                    answer();
             };
             p->onLoadRefused = [this] (const juce::String& why) { refusals.add (why); };
             p->setStandaloneMode (true);
@@ -43,11 +50,16 @@ namespace
             return p;
         }
 
-        // A mono file whose length tells it apart.
-        juce::File addWav (const juce::String& name, int length, double rate = 44100.0, const juce::File& folder = {})
+        static StandalonePlayer::LoadOutcome loaded()
         {
-            const auto where = folder == juce::File() ? temp.folder : folder;
-            return writeWav (where.getChildFile (name), signals::constant (1, length, 0.25f), rate);
+            return { Kind::loaded, {}, std::make_shared<const SampleOverview> (SampleOverview::of (signals::constant (1, 100, 0.25f))) };
+        }
+
+        juce::File addFile (const juce::String& name, const juce::File& folder = {}) const
+        {
+            const auto file = (folder == juce::File() ? temp.folder : folder).getChildFile (name);
+            file.replaceWithText ("audio");
+            return file;
         }
 
         juce::String label() const { return page->fileNameLabel.getText(); }
@@ -65,27 +77,26 @@ TEST_F (SamplePage, FolderIsScannedWhenTheListIsFoundEmpty)
 {
     click (page->nextButton);
     EXPECT_EQ (page->currentFileIndex(), -1) << "an empty folder lists nothing";
-    EXPECT_TRUE (offeredLengths.empty());
+    EXPECT_TRUE (requested.isEmpty());
 
     // An empty list is read again at the next use; a full one is kept.
-    addWav ("b.wav", 200);
-    addWav ("A.wav", 100);
+    addFile ("b.wav");
+    addFile ("A.wav");
     click (page->nextButton);
     EXPECT_EQ (label(), "A");
-    EXPECT_EQ (page->sample().getNumSamples(), 100);
-    addWav ("0 early.wav", 50);
+    addFile ("0 early.wav");
     click (page->nextButton);
     EXPECT_EQ (label(), "b") << "a file added later is not listed until the page is made again";
     EXPECT_FALSE (page->hasSample ("0 early"));
-    EXPECT_EQ (offeredLengths, (std::vector<int> { 100, 200 }));
+    EXPECT_EQ (requested, juce::StringArray ({ "A", "b" }));
 }
 
 // Each row starts from a fresh page on the folder { a, b, c }.
 TEST_F (SamplePage, PreviousAndNextWrapAtBothEnds)
 {
-    addWav ("a.wav", 100);
-    addWav ("b.wav", 200);
-    addWav ("c.wav", 300);
+    addFile ("a.wav");
+    addFile ("b.wav");
+    addFile ("c.wav");
 
     struct Row { const char* presses; const char* shown; int index; };
     const Row rows[] {
@@ -109,29 +120,29 @@ TEST_F (SamplePage, PreviousAndNextWrapAtBothEnds)
 
 TEST_F (SamplePage, NamesAreLookedUpExactly)
 {
-    addWav ("Full_Drums_120.wav", 120);
-    addWav ("full_drums_120.wav", 90);
+    addFile ("Full_Drums_120.wav");
+    addFile ("full_drums_120.wav");
 
     EXPECT_TRUE (page->hasSample ("Full_Drums_120"));
     EXPECT_FALSE (page->hasSample ("FULL_DRUMS_120"));
     EXPECT_FALSE (page->hasSample ("Full_Drums_120.wav"));
 
     EXPECT_FALSE (page->loadSampleByName ("FULL_DRUMS_120"));
-    EXPECT_TRUE (offeredLengths.empty());
+    EXPECT_TRUE (requested.isEmpty());
     EXPECT_TRUE (page->loadSampleByName ("full_drums_120"));
-    EXPECT_EQ (page->sample().getNumSamples(), 90);
+    EXPECT_EQ (label(), "full_drums_120");
     EXPECT_TRUE (page->loadSampleByName ("Full_Drums_120"));
-    EXPECT_EQ (page->sample().getNumSamples(), 120);
     EXPECT_EQ (label(), "Full_Drums_120");
+    EXPECT_EQ (requested, juce::StringArray ({ "full_drums_120", "Full_Drums_120" }));
 }
 
 TEST_F (SamplePage, ChosenFilesJoinTheListOnlyWhenItHoldsThem)
 {
-    addWav ("a.wav", 100);
-    const auto listed = addWav ("b.wav", 200);
-    addWav ("c.wav", 300);
+    addFile ("a.wav");
+    const auto listed = addFile ("b.wav");
+    addFile ("c.wav");
     TemporaryFolder elsewhere;
-    const auto outside = addWav ("Outside Loop.wav", 400, 44100.0, elsewhere.folder);
+    const auto outside = addFile ("Outside Loop.wav", elsewhere.folder);
 
     // Before the list was read, even a listed file counts as outside it.
     page->loadChosenFile (listed);
@@ -147,7 +158,6 @@ TEST_F (SamplePage, ChosenFilesJoinTheListOnlyWhenItHoldsThem)
 
     page->loadChosenFile (outside);
     EXPECT_EQ (label(), "Outside Loop");
-    EXPECT_EQ (page->sample().getNumSamples(), 400);
     click (page->nextButton);
     EXPECT_EQ (label(), "a") << "from outside the list, > starts again at the first file";
 
@@ -155,67 +165,113 @@ TEST_F (SamplePage, ChosenFilesJoinTheListOnlyWhenItHoldsThem)
     EXPECT_EQ (label(), "a") << "no file chosen changes nothing";
 }
 
+// While the owner loads a file the page says so and keeps the sample it shows; only the answer to
+// its latest request counts.
+TEST_F (SamplePage, SaysLoadingUntilTheLatestRequestIsAnswered)
+{
+    page->loadChosenFile (addFile ("first.wav"));
+    ASSERT_TRUE (page->waveform.isShowingSample());
+    answerLater = true;
+
+    page->loadChosenFile (addFile ("Second Loop.wav"));
+    EXPECT_TRUE (page->isLoading());
+    EXPECT_EQ (label(), "Loading \"Second Loop\"...");
+    page->loadChosenFile (addFile ("third.wav"));
+    EXPECT_EQ (label(), "Loading \"third\"...");
+    ASSERT_EQ (unanswered.size(), 2u);
+
+    unanswered[0]();
+    EXPECT_TRUE (page->isLoading()) << "the answer to a request made before the latest is let go";
+    EXPECT_EQ (label(), "Loading \"third\"...");
+    unanswered[1]();
+    EXPECT_FALSE (page->isLoading());
+    EXPECT_EQ (label(), "third");
+
+    // A page that is gone when its answer comes takes no harm.
+    page->loadChosenFile (addFile ("fourth.wav"));
+    page.reset();
+    unanswered[2]();
+}
+
 // Whatever goes wrong, the sample already loaded stays, and the user is told why on the page and
 // through the owner.
 TEST_F (SamplePage, RefusedLoadsKeepTheOldSampleAndTellTheUser)
 {
-    page->loadChosenFile (addWav ("good.wav", 100, 22050.0));
-    ASSERT_EQ (page->sample().getNumSamples(), 100);
+    page->loadChosenFile (addFile ("good.wav"));
+    ASSERT_TRUE (page->waveform.isShowingSample());
 
-    struct Refusal { juce::File file; juce::String ownerSays; const char* told; };
-    const Refusal cases[] {
-        { temp.touch ("text.wav"), {}, "is not an audio file" },
-        { addWav ("empty.wav", 0), {}, "holds no audio" },
-        { addWav ("fine.wav", 300), "The player is busy.", "The player is busy." },
-    };
-    for (const auto& r : cases)
+    for (const auto& refusal : { juce::String ("\"text.wav\" is not an audio file the player can read and was not loaded."),
+                                 juce::String ("The player is busy.") })
     {
-        ownerRefusal = r.ownerSays;
+        ownerRefusal = refusal;
         refusals.clear();
-        page->loadChosenFile (r.file);
-        SCOPED_TRACE (r.file.getFileName());
-        ASSERT_EQ (refusals.size(), 1);
-        EXPECT_TRUE (refusals[0].contains (r.told)) << refusals[0];
-        EXPECT_EQ (page->refusalLabel.getText(), refusals[0]);
-        EXPECT_EQ (page->sample().getNumSamples(), 100);
-        EXPECT_EQ (page->sampleRateOfSample(), 22050.0);
+        page->loadChosenFile (addFile ("text.wav"));
+        ASSERT_EQ (refusals, juce::StringArray (refusal));
+        EXPECT_EQ (page->refusalLabel.getText(), refusal);
         EXPECT_EQ (label(), "good");
         EXPECT_TRUE (page->waveform.isShowingSample());
+        EXPECT_FALSE (page->isLoading());
     }
-    EXPECT_EQ (offeredLengths, (std::vector<int> { 100 }));
 
     // From the list too: the name is found, the file is refused, the index stays.
-    ownerRefusal = {};
-    temp.touch ("Broken.wav");
+    addFile ("Broken.wav");
+    addFile ("fine.wav");
+    ownerRefusal = "\"Broken.wav\" holds no audio and was not loaded.";
     EXPECT_TRUE (page->loadSampleByName ("Broken"));
     EXPECT_EQ (page->currentFileIndex(), -1);
     EXPECT_EQ (label(), "good");
     EXPECT_TRUE (page->refusalLabel.getText().contains ("Broken.wav"));
 
-    page->loadSampleByName ("fine");
-    EXPECT_EQ (page->sample().getNumSamples(), 300);
+    ownerRefusal = {};
+    EXPECT_TRUE (page->loadSampleByName ("fine"));
+    EXPECT_EQ (label(), "fine");
     EXPECT_EQ (page->refusalLabel.getText(), "") << "a good load takes the refusal away";
 }
 
-TEST_F (SamplePage, PlayNeedsASampleAndTogglesItsOwnState)
+// The button shows what the owner says the player does with the page's source; a click asks for
+// the other, and Play needs a sample.
+TEST_F (SamplePage, PlayShowsWhatThePlayerDoesAndAsksForTheOther)
 {
     int plays = 0, stops = 0;
     page->onPlay = [&] { ++plays; };
     page->onStop = [&] { ++stops; };
 
     click (page->playButton);
-    EXPECT_EQ (page->playButton.getButtonText(), "Play");
-    EXPECT_EQ (plays, 0);
+    EXPECT_EQ (plays, 0) << "nothing to play yet";
 
-    page->loadChosenFile (addWav ("a.wav", 100));
+    page->loadChosenFile (addFile ("a.wav"));
     click (page->playButton);
-    EXPECT_EQ (page->playButton.getButtonText(), "Stop");
-    page->loadChosenFile (addWav ("b.wav", 200));
-    EXPECT_TRUE (page->isPlaying()) << "loading another sample leaves the page playing";
-    click (page->playButton);
-    EXPECT_EQ (page->playButton.getButtonText(), "Play");
     EXPECT_EQ (plays, 1);
+    EXPECT_EQ (page->playButton.getButtonText(), "Play") << "until the owner says the player plays it";
+    page->showPlaying (true);
+    EXPECT_EQ (page->playButton.getButtonText(), "Stop");
+    page->loadChosenFile (addFile ("b.wav"));
+    EXPECT_TRUE (page->isPlaying()) << "loading another sample changes nothing of it";
+    click (page->playButton);
     EXPECT_EQ (stops, 1);
+    page->showPlaying (false);
+    EXPECT_EQ (page->playButton.getButtonText(), "Play");
+    click (page->playButton);
+    EXPECT_EQ (plays, 2);
+    EXPECT_EQ (stops, 1);
+}
+
+TEST_F (SamplePage, TheChooserOpensInTheSamplesFolderThenWhereTheLastFileCameFrom)
+{
+    EXPECT_EQ (page->chooserFolder(), temp.folder);
+    TemporaryFolder elsewhere;
+    page->loadChosenFile (addFile ("Outside Loop.wav", elsewhere.folder));
+    EXPECT_EQ (page->chooserFolder(), elsewhere.folder);
+
+    addFile ("a.wav");
+    ASSERT_TRUE (page->loadSampleByName ("a"));
+    EXPECT_EQ (page->chooserFolder(), temp.folder);
+
+    const auto gone = elsewhere.folder.getChildFile ("gone");
+    gone.createDirectory();
+    page->loadChosenFile (addFile ("b.wav", gone));
+    gone.deleteRecursively();
+    EXPECT_EQ (page->chooserFolder(), temp.folder) << "a folder that is gone gives way to the samples folder";
 }
 
 TEST_F (SamplePage, PluginPageNamesTheLiveInputAndHidesThePlayer)
@@ -267,13 +323,12 @@ namespace
 
 TEST (WaveformDisplay, PlayheadIsDrawnOnlyForAPositionInsideTheSample)
 {
-    juce::AudioFormatManager formats;
-    WaveformDisplayComponent waveform (formats);
+    WaveformDisplayComponent waveform;
     waveform.setSize (kWidth, kHeight);
     waveform.setPlaybackPosition (0.5);
     EXPECT_TRUE (whiteColumns (waveform).empty()) << "no playhead before a sample is given";
 
-    waveform.setSource (signals::silence (2, 48000), 48000.0);
+    waveform.setOverview (std::make_shared<const SampleOverview> (SampleOverview::of (signals::silence (2, 48000))));
     struct Row { double position; int column; }; // -1: no line
     const Row rows[] { { 0.0, -1 }, { -0.25, -1 }, { 1.5, -1 }, { 0.5, 4 + 100 }, { 0.25, 4 + 50 }, { 1.0, 4 + 200 } };
     for (const auto& row : rows)
@@ -296,10 +351,9 @@ TEST (WaveformDisplay, PlayheadIsDrawnOnlyForAPositionInsideTheSample)
 // repainted, and nothing when it stands still.
 TEST (WaveformDisplay, MovingPlayheadRepaintsOnlyItsStrips)
 {
-    juce::AudioFormatManager formats;
-    WaveformDisplayComponent waveform (formats);
+    WaveformDisplayComponent waveform;
     waveform.setSize (kWidth, kHeight);
-    waveform.setSource (signals::silence (1, 1000), 48000.0);
+    waveform.setOverview (std::make_shared<const SampleOverview> (SampleOverview::of (signals::silence (1, 1000))));
     waveform.setVisible (true);
     auto* recorder = new RepaintRecorder (waveform);
     waveform.setCachedComponentImage (recorder);

@@ -1,4 +1,9 @@
 #include "EditorFixture.h"
+#include "SampleFolder.h"
+#include "ScriptedAudioFormat.h"
+#include "StandaloneProcessor.h"
+
+#include "engine/Resampler.h"
 
 #include "widgets/OverlaySupport.h"
 
@@ -118,4 +123,26 @@ TEST (WindowResources, TheArtOutlivesTheWindowAsLongAsTheProcessor)
     fixture.reset();
     juce::SharedResourcePointer<KV::SkeuomorphicSkin> fresh;
     EXPECT_EQ (fresh->getCaches().metallic.size(), 0u) << "the processor let its skin go";
+}
+
+// The window can close while the player reads a file for one of its pages: the answer finds the
+// page gone, and the player still takes the sample.
+TEST (PlayerLifetime, ClosingTheWindowWhileASampleLoads)
+{
+    editortest::ProcessorUnderTest fixture (true);
+    auto gate = std::make_shared<scriptedaudio::Gate>();
+    fixture.processor.formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+    samplefolder::TemporaryFolder temp;
+    const auto file = temp.folder.getChildFile ("slow.scripted");
+    file.replaceWithText ("48000 3000 gate");
+    {
+        KorvanePluginEditor editor (fixture.processor);
+        editortest::waitForSamples (editor);
+        editor.audioTab1.loadChosenFile (file);
+        gate->waitForArrival();
+    }
+    gate->open();
+    standalone::waitForSources (fixture.processor);
+    editortest::pumpMessages();
+    EXPECT_EQ (fixture.processor.getSourceLength (1), Resampler::convertedLength (3000, 48000.0, 44100.0));
 }

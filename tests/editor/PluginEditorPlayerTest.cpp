@@ -5,6 +5,7 @@
 
 using editortest::ProcessorUnderTest;
 using editortest::pumpMessages;
+using editortest::waitForSamples;
 using Mode = KorvaneAudioProcessor::PlayMode;
 
 namespace
@@ -107,6 +108,53 @@ TEST (EditorPlayer, PlayButtonStartsAgainFromTheTop)
     EXPECT_EQ (window.processor.playerPosition(), 100);
 }
 
+// The bar's and the pages' Play buttons show what the player does, whoever started it and also
+// when it stops by itself, and a click acts on what they show.
+TEST (EditorPlayer, EveryPlayButtonFollowsThePlayer)
+{
+    StandaloneWindow window;
+    auto& editor = window.editor;
+    samplefolder::TemporaryFolder temp;
+    for (auto* page : { &editor.audioTab1, &editor.audioTab2 })
+        page->loadChosenFile (samplefolder::writeWav (temp.folder.getChildFile (page == &editor.audioTab1 ? "One.wav" : "Two.wav"),
+                                                      signals::constant (2, 1000, 0.5f), standalone::kRate));
+    waitForSamples (editor);
+    const auto texts = [&editor] { return juce::StringArray { editor.playButton.getButtonText(), editor.audioTab1.playButton.getButtonText(),
+                                                              editor.audioTab2.playButton.getButtonText() }; };
+    window.processor.loopEnabled = false;
+
+    editor.audioTab1.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Audio1);
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Stop", "Play" }));
+
+    window.play (512);
+    window.play (512);
+    ASSERT_EQ (window.processor.playMode.load(), Mode::Stopped) << "the sample ended, looping off";
+    editor.timerCallback();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Play", "Play" }));
+    editor.audioTab1.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Audio1) << "the first click plays again";
+
+    editor.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Stop", "Play", "Play" }));
+    editor.audioTab1.playButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Audio1) << "a page that shows Play plays its source";
+
+    window.processor.setPlayMode (Mode::Audio2);
+    editor.timerCallback();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Play", "Stop" }));
+    window.processor.setPlayMode (Mode::Blended);
+    for (int block = 0; block < 3; ++block)
+        window.play (512);
+    ASSERT_EQ (window.processor.playMode.load(), Mode::Stopped);
+    editor.timerCallback();
+    EXPECT_EQ (texts(), juce::StringArray ({ "Play", "Play", "Play" }));
+}
+
 TEST (EditorPlayer, SamplePagesPlayAndLoadTheirOwnSource)
 {
     StandaloneWindow window;
@@ -118,7 +166,8 @@ TEST (EditorPlayer, SamplePagesPlayAndLoadTheirOwnSource)
     pumpMessages();
     ASSERT_EQ (editor.playButton.getButtonText(), "Stop");
     editor.audioTab2.loadChosenFile (loop);
-    EXPECT_EQ (window.processor.audio2Buffer.getNumSamples(), 4800);
+    waitForSamples (editor);
+    EXPECT_EQ (window.processor.getSourceLength (2), 4800);
     EXPECT_EQ (window.processor.getBlendedLength(), 1000) << "source 2's file leaves source 1 alone";
 
     editor.audioTab2.playButton.triggerClick();
@@ -130,6 +179,7 @@ TEST (EditorPlayer, SamplePagesPlayAndLoadTheirOwnSource)
     EXPECT_EQ (window.processor.playMode.load(), Mode::Stopped);
 
     editor.audioTab1.loadChosenFile (loop);
+    waitForSamples (editor);
     EXPECT_EQ (window.processor.getBlendedLength(), 4800);
     editor.audioTab1.playButton.triggerClick();
     pumpMessages();
@@ -143,19 +193,23 @@ TEST (EditorPlayer, RefusedFileIsToldAndThePlayerKeepsItsSource)
     StandaloneWindow window;
     samplefolder::TemporaryFolder temp;
     window.editor.audioTab2.loadChosenFile (temp.touch ("Notes.wav"));
+    waitForSamples (window.editor);
     EXPECT_TRUE (window.editor.blendComponent.infoBar.getText().contains ("\"Notes.wav\" is not an audio file"))
         << window.editor.blendComponent.infoBar.getText();
-    EXPECT_EQ (window.processor.audio2Buffer.getNumSamples(), 800);
+    EXPECT_EQ (window.processor.getSourceLength (2), 800);
 }
 
 TEST (EditorPlayer, StandaloneOpensWithTheDrumLoop)
 {
     ProcessorUnderTest fixture (true);
     KorvanePluginEditor editor (fixture.processor);
+    EXPECT_EQ (editor.audioTab1.fileNameLabel.getText(), "Loading \"Full_Drums_120\"...") << "read while the window opens";
+    waitForSamples (editor);
     EXPECT_EQ (editor.audioTab1.fileNameLabel.getText(), "Full_Drums_120");
     EXPECT_GT (fixture.processor.getBlendedLength(), 0);
     EXPECT_TRUE (editor.audioTab1.waveform.isShowingSample());
-    EXPECT_EQ (editor.audioTab2.sample().getNumSamples(), 0) << "source 2 starts empty";
+    EXPECT_FALSE (editor.audioTab2.holdsSample()) << "source 2 starts empty";
+    EXPECT_EQ (fixture.processor.getSourceLength (2), 0);
     ASSERT_EQ (editor.tabs.getNumTabs(), 2);
     EXPECT_EQ (editor.tabs.getTabContentComponent (1), &editor.audioTab1) << "the Audio tab shows source 1; source 2 is never shown";
 }

@@ -1,6 +1,7 @@
 #include "FuzzEntries.h"
 #include "../StandaloneProcessor.h"
 
+#include "editor/AudioTabComponent.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterText.h"
 #include "widgets/LayoutClass.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -152,6 +154,37 @@ namespace
             requireScaling (Geometry::fitCanvas (geometry.panelCanvasFor (window), window), "the plug-in window " + window.toString());
         }
     }
+
+    constexpr int kBlocksPlayed = 3;
+
+    // A folder of this process's own, in memory where the system offers one.
+    juce::File sampleFolder()
+    {
+        const auto shm = juce::File ("/dev/shm");
+        return (shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory))
+            .getChildFile ("brimvale-fuzz-samples-" + juce::String ((int) getpid()));
+    }
+
+    // A few blocks through the effect, then dry; a sample that is not a number is a finding.
+    void playSomeBlocks (KorvaneAudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> block (2, kBlock);
+        juce::MidiBuffer midi;
+        for (const auto mode : { KorvaneAudioProcessor::Blended, KorvaneAudioProcessor::Audio1 })
+        {
+            processor.setPlayMode (mode);
+            for (int b = 0; b < kBlocksPlayed; ++b)
+            {
+                block.clear();
+                processor.processBlock (block, midi);
+                for (int c = 0; c < block.getNumChannels(); ++c)
+                    for (int i = 0; i < kBlock; ++i)
+                        if (! std::isfinite (block.getSample (c, i)))
+                            std::abort();
+            }
+        }
+        processor.setPlayMode (KorvaneAudioProcessor::Stopped);
+    }
 }
 
 void fuzzing::readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
@@ -221,7 +254,7 @@ void fuzzing::WindowFirst::operator() (KorvaneAudioProcessor* processor) const
 
 fuzzing::Processor fuzzing::makeProcessorFor (Entry entry)
 {
-    return Processor (entry == playTourScript ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
+    return Processor (entry == playTourScript || entry == loadSampleFile ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
 }
 
 void fuzzing::typeParameterText (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
@@ -247,4 +280,34 @@ void fuzzing::readLayoutAndScreen (KorvaneAudioProcessor&, const std::uint8_t* d
     require (profile.safeWidth() <= profile.width && profile.safeHeight() <= profile.height, "an inset is negative");
     for (const bool standalone : { false, true })
         requireSoundGeometry ({ KV::layoutClassOf (state.view), profile, standalone });
+}
+
+void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
+{
+    if (! processor.isAudioDeviceOpen())
+        processor.prepareToPlay (kRate, kBlock);
+    const auto folder = sampleFolder();
+    folder.createDirectory();
+
+    AudioTabComponent page (processor.formatManager, folder);
+    page.onLoadRequested = [&processor] (const juce::File& file, StandalonePlayer::LoadCallback done)
+    {
+        processor.loadSourceFile (1, file, std::move (done));
+    };
+    page.setStandaloneMode (true);
+    page.setSize (600, 300);
+    for (int i = 0; i < processor.formatManager.getNumKnownFormats(); ++i)
+    {
+        const auto file = folder.getChildFile ("fuzzed" + processor.formatManager.getKnownFormat (i)->getFileExtensions()[0]);
+        file.replaceWithData (data, size);
+        page.loadChosenFile (file);
+        while (page.isLoading())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        // A refused file leaves the sample before it, already played.
+        if (page.refusalLabel.getText().isNotEmpty())
+            continue;
+        page.waveform.createComponentSnapshot (page.waveform.getLocalBounds());
+        playSomeBlocks (processor);
+    }
+    folder.deleteRecursively();
 }

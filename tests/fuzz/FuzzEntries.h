@@ -1,8 +1,8 @@
 #pragma once
 
 // What the fuzz targets feed their input through, and the ordinary test that replays every seed
-// and reproducer: the program's own entry points, as a host, a user's preset file and a tour script
-// found above the standalone reach them.
+// and reproducer: the program's own entry points, as a host, a user's preset file, a tour script
+// found above the standalone, a typed text, the environment and a sample file reach them.
 
 #include "processor/PluginProcessor.h"
 
@@ -38,6 +38,11 @@ namespace fuzzing
     // what a display shows, every transform finite. The processor is not used.
     void readLayoutAndScreen (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
+    // The bytes as a sample file with the extension of each format the player reads, loaded
+    // through the sample page as a user's pick is; once loaded, its outline drawn and a few blocks
+    // played through the effect and dry. Output that is not a number stops the program.
+    void loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
     // Deletes a processor, after the window an entry may have left open on it.
     struct WindowFirst
     {
@@ -45,7 +50,7 @@ namespace fuzzing
     };
     using Processor = std::unique_ptr<KorvaneAudioProcessor, WindowFirst>;
 
-    // A processor as the entry needs it: the desktop standalone's for tour scripts (only it plays
-    // them), the plug-in's for the others (the standalone keeps no host state).
+    // A processor as the entry needs it: the desktop standalone's for tour scripts and sample files
+    // (only it reads them), the plug-in's for the others (the standalone keeps no host state).
     Processor makeProcessorFor (Entry entry);
 }

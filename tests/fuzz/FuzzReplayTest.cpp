@@ -54,3 +54,8 @@ TEST (FuzzReplay, LayoutAndScreenSeedsAndReproducers)
 {
     replayAll ("layout_screen", fuzzing::readLayoutAndScreen);
 }
+
+TEST (FuzzReplay, SampleFileSeedsAndReproducers)
+{
+    replayAll ("sample_files", fuzzing::loadSampleFile);
+}

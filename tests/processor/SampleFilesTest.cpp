@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "SampleFolder.h"
+#include "ScriptedAudioFormat.h"
 #include "SignalTools.h"
 
 #include "processor/SampleFiles.h"
@@ -11,55 +12,6 @@ using samplefolder::writeWav;
 
 namespace
 {
-    // A format whose files are a line of text "rate length fail": it reports what the line says
-    // and, with "fail", breaks off while the samples are read.
-    class ScriptedFormat final : public juce::AudioFormat
-    {
-    public:
-        ScriptedFormat() : juce::AudioFormat ("Scripted", ".scripted") {}
-        juce::Array<int> getPossibleSampleRates() override { return {}; }
-        juce::Array<int> getPossibleBitDepths() override { return {}; }
-        bool canDoStereo() override { return false; }
-        bool canDoMono() override { return true; }
-
-        juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
-        {
-            const auto words = juce::StringArray::fromTokens (stream->readEntireStreamAsString(), false);
-            if (deleteStreamIfOpeningFails)
-                delete stream;
-            return new Reader (words[0].getDoubleValue(), words[1].getLargeIntValue(), words[2] == "fail");
-        }
-
-        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                                  const juce::StringPairArray&, int) override
-        {
-            return nullptr;
-        }
-
-    private:
-        struct Reader final : juce::AudioFormatReader
-        {
-            Reader (double rate, juce::int64 length, bool breaksOff) : juce::AudioFormatReader (nullptr, "Scripted"), fails (breaksOff)
-            {
-                sampleRate = rate;
-                lengthInSamples = length;
-                numChannels = 1;
-                bitsPerSample = 32;
-                usesFloatingPointData = true;
-            }
-
-            bool readSamples (int* const* dest, int numDest, int startOffset, juce::int64, int numSamples) override
-            {
-                for (int c = 0; c < numDest; ++c)
-                    if (dest[c] != nullptr)
-                        juce::FloatVectorOperations::fill (reinterpret_cast<float*> (dest[c]) + startOffset, 0.25f, numSamples);
-                return ! fails;
-            }
-
-            bool fails;
-        };
-    };
-
     juce::String wildcard()
     {
         juce::AudioFormatManager formats;
@@ -137,59 +89,88 @@ TEST (SamplesFolder, TheProjectsSamplesFolderIsFixedAtBuildTime)
     EXPECT_TRUE (SampleFiles::projectDirectory().getChildFile ("CMakeLists.txt").existsAsFile());
 }
 
-TEST (SampleFiles, ReadsAWholeFileAtItsOwnRate)
+namespace
 {
-    TemporaryFolder temp;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const auto file = writeWav (temp.folder.getChildFile ("tone.wav"), signals::sine (1, 1000, 440.0, 44100.0, 0.5f), 44100.0);
-
-    SampleFiles::Decoded decoded;
-    ASSERT_TRUE (SampleFiles::read (formats, file, decoded).wasOk());
-    EXPECT_EQ (decoded.sampleRate, 44100.0);
-    EXPECT_EQ (decoded.buffer.getNumChannels(), 1);
-    EXPECT_EQ (decoded.buffer.getNumSamples(), 1000);
-    EXPECT_NEAR (decoded.buffer.getMagnitude (0, 0, 1000), 0.5f, 1.0e-3f);
+    // A stereo WAV file of 1000 frames, its data chunk's size raised by `claimedExtraBytes`, then
+    // its bytes cut to `keptBytes` (all when negative).
+    juce::File wavClaiming (const juce::File& file, juce::uint32 claimedExtraBytes, int keptBytes)
+    {
+        writeWav (file, signals::constant (2, 1000, 0.5f), 48000.0);
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        auto* data = static_cast<char*> (bytes.getData());
+        for (size_t i = 12; i + 8 <= bytes.getSize(); i += 8 + (size_t) juce::ByteOrder::littleEndianInt (data + i + 4))
+        {
+            if (juce::String (data + i, 4) == "data")
+            {
+                const auto size = juce::ByteOrder::littleEndianInt (data + i + 4) + claimedExtraBytes;
+                for (int b = 0; b < 4; ++b)
+                    data[i + 4 + (size_t) b] = (char) ((size >> (8 * b)) & 0xff);
+                break;
+            }
+        }
+        file.replaceWithData (bytes.getData(), keptBytes < 0 ? bytes.getSize() : (size_t) keptBytes);
+        return file;
+    }
 }
 
-// A file that cannot be used leaves the sample already loaded as it was, and says why.
-TEST (SampleFiles, RefusedFilesKeepTheOldSampleAndSayWhy)
+// Every check a file's header meets before anything is sized from it: a rate audio files use, some
+// audio, at most ten minutes, and no more than the file can hold.
+TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
 {
     TemporaryFolder temp;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    formats.registerFormat (new ScriptedFormat(), false);
+    formats.registerFormat (new scriptedaudio::Format(), false);
+    constexpr const char* accepted = "";
+    constexpr const char* badRate = "has a sample rate the player cannot take (it takes 8 kHz to 768 kHz)";
+    constexpr const char* tooLong = "is longer than 10 minutes, the most the player takes";
+    constexpr const char* moreThanItHolds = "claims more audio than the file holds (it may be cut off)";
 
-    struct Refusal { const char* fileName; const char* contents; const char* says; };
-    const Refusal refusals[] {
-        { "notes.txt", "hello", "is not an audio file" },
-        { "garbage.wav", "RIFF....WAVEjunk", "is not an audio file" },
-        { "broken.scripted", "44100 1000 fail", "could not be read to the end" },
-        { "long.scripted", "44100 26500000", "longer than 10 minutes" },
-        { "huge.scripted", "1000000000 2147483648", "longer than 10 minutes" },
-        { "empty.scripted", "44100 0", "holds no audio" },
-        { "norate.scripted", "0 1000", "no usable sample rate" },
-        { "nan.scripted", "nan 1000", "no usable sample rate" },
+    // A scripted file's text, padded to `bytes` so it could hold that many frames of a compressed format.
+    struct Row { const char* what; const char* contents; int bytes; const char* why; };
+    const Row rows[] {
+        { "the lowest rate", "8000 1000", 0, accepted },
+        { "below it", "7999 1000", 0, badRate },
+        { "the highest rate", "768000 1000", 0, accepted },
+        { "above it", "768001 1000", 0, badRate },
+        { "two samples at 2147483647 Hz", "2147483647 2", 0, badRate },
+        { "no rate", "0 1000", 0, badRate },
+        { "a rate that is not a number", "nan 1000", 0, badRate },
+        { "no samples", "44100 0", 0, "holds no audio" },
+        { "no channels", "44100 1000 0", 0, "holds no audio" },
+        { "ten minutes", "8000 4800000", 600, accepted },
+        { "a sample more", "8000 4800001", 600, tooLong },
+        { "an hour", "44100 158760000", 20000, tooLong },
+        { "2^31 samples", "768000 2147483648", 0, tooLong },
+        { "more than 8192 frames a byte", "44100 200000", 0, moreThanItHolds },
+        { "as many", "44100 106496", 13, accepted },
     };
-
-    SampleFiles::Decoded decoded;
-    decoded.buffer = signals::constant (2, 10, 0.75f);
-    decoded.sampleRate = 48000.0;
-    for (const auto& r : refusals)
+    for (const auto& row : rows)
     {
-        const auto file = temp.folder.getChildFile (r.fileName);
-        file.replaceWithText (r.contents);
-        const auto result = SampleFiles::read (formats, file, decoded);
-        ASSERT_TRUE (result.failed()) << r.fileName;
-        EXPECT_TRUE (result.getErrorMessage().contains (r.fileName)) << result.getErrorMessage();
-        EXPECT_TRUE (result.getErrorMessage().contains (r.says)) << result.getErrorMessage();
-        EXPECT_EQ (decoded.sampleRate, 48000.0);
-        EXPECT_EQ (decoded.buffer.getNumSamples(), 10);
-        EXPECT_EQ (decoded.buffer.getSample (1, 9), 0.75f);
+        const auto file = temp.folder.getChildFile ("header.scripted");
+        file.replaceWithText (juce::String (row.contents).paddedRight (' ', row.bytes));
+        juce::String why;
+        const auto reader = SampleFiles::open (formats, file, [] { return true; }, why);
+        EXPECT_EQ (why, row.why) << row.what;
+        EXPECT_EQ (reader != nullptr, why.isEmpty()) << row.what;
     }
 
-    temp.folder.getChildFile ("fine.scripted").replaceWithText ("22050 300");
-    ASSERT_TRUE (SampleFiles::read (formats, temp.folder.getChildFile ("fine.scripted"), decoded).wasOk());
-    EXPECT_EQ (decoded.sampleRate, 22050.0);
-    EXPECT_EQ (decoded.buffer.getNumSamples(), 300);
+    // The plain formats hold every frame whole: their claim is held against the file's size.
+    struct WavRow { const char* what; juce::uint32 extraBytes; int keptBytes; const char* why; };
+    for (const auto& row : { WavRow { "as written", 0, -1, accepted }, WavRow { "cut off half way", 0, 3000, moreThanItHolds },
+                             WavRow { "claiming a megabyte more", 1000000, -1, moreThanItHolds } })
+    {
+        juce::String why;
+        const auto file = wavClaiming (temp.folder.getChildFile ("claims.wav"), row.extraBytes, row.keptBytes);
+        EXPECT_EQ (SampleFiles::open (formats, file, [] { return true; }, why) != nullptr, juce::String (row.why).isEmpty()) << row.what;
+        EXPECT_EQ (why, row.why) << row.what;
+    }
+
+    juce::String why;
+    EXPECT_EQ (SampleFiles::open (formats, temp.folder.getChildFile ("missing.wav"), [] { return true; }, why), nullptr);
+    EXPECT_EQ (why, "could not be found");
+    temp.folder.getChildFile ("notes.txt").replaceWithText ("44100 1000");
+    EXPECT_EQ (SampleFiles::open (formats, temp.folder.getChildFile ("notes.txt"), [] { return true; }, why), nullptr);
+    EXPECT_EQ (why, "is not an audio file the player can read") << "formats are chosen by the file's extension";
 }

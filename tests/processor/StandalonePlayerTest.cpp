@@ -171,6 +171,7 @@ TEST_F (StandalonePlay, FilesAreConvertedToTheDeviceRate)
     EXPECT_NEAR (out.getMagnitude (0, kBlock), 0.5f, 0.01f);
 
     processor->prepareToPlay (96000.0, kBlock);
+    standalone::waitForSources (*processor);
     EXPECT_EQ (processor->getBlendedLength(), 96000);
     EXPECT_NEAR (measuredHz (96000.0), 1000.0, 0.5);
     EXPECT_EQ (processor->getSourceFileSampleRate (1), 44100.0);
@@ -179,7 +180,7 @@ TEST_F (StandalonePlay, FilesAreConvertedToTheDeviceRate)
     ASSERT_TRUE (processor->setAudio2Buffer (oneKilohertz (22050.0), 22050.0).wasOk());
     EXPECT_EQ (processor->getBlendedLength(), 96000);
     EXPECT_EQ (processor->getStandaloneCycleLengthSamples (0), 192000);
-    EXPECT_EQ (processor->audio2Buffer.getNumSamples(), 96000);
+    EXPECT_EQ (processor->getSourceLength (2), 96000);
     EXPECT_EQ (processor->getSourceFileSampleRate (2), 22050.0);
 }
 
@@ -193,6 +194,7 @@ TEST_F (StandalonePlay, DeviceRateChangeKeepsThePlace)
     processor->prepareToPlay (2.0 * kRate, kBlock);
     EXPECT_EQ (processor->playerPosition(), 6 * kBlock);
     EXPECT_EQ (processor->playerClock(), 6 * kBlock);
+    standalone::waitForSources (*processor);
     playBlock();
     EXPECT_EQ (processor->playPosition.load(), 7 * kBlock);
     EXPECT_EQ (processor->playedSamples.load(), 7 * kBlock);
@@ -201,14 +203,16 @@ TEST_F (StandalonePlay, DeviceRateChangeKeepsThePlace)
 TEST_F (StandalonePlay, RefusedSourcesLeaveTheOldOnePlaying)
 {
     ASSERT_TRUE (processor->setAudio1Buffer (standalone::indexedSource (2, 1000), kRate).wasOk());
-    struct Refused { const char* name; int length; double rate; };
-    for (const auto& r : { Refused { "no rate", 100, 0.0 }, Refused { "NaN rate", 100, std::nan ("") },
-                           Refused { "over ten minutes", 601 * 100, 100.0 } })
+    struct Refused { const char* name; int length; double rate; const char* says; };
+    for (const auto& r : { Refused { "no rate", 100, 0.0, "sample rate" }, Refused { "NaN rate", 100, std::nan (""), "sample rate" },
+                           Refused { "below 8 kHz", 100, 7999.0, "sample rate" }, Refused { "above 768 kHz", 100, 768001.0, "sample rate" },
+                           Refused { "over ten minutes", 600 * 8000 + 1, 8000.0, "longer than 10 minutes" } })
     {
         SCOPED_TRACE (r.name);
         const auto result = processor->setAudio1Buffer (signals::constant (1, r.length, 0.5f), r.rate);
         EXPECT_TRUE (result.failed());
-        EXPECT_FALSE (result.getErrorMessage().isEmpty());
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("The sample ")) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (r.says)) << result.getErrorMessage();
         EXPECT_EQ (processor->getBlendedLength(), 1000);
         EXPECT_EQ (processor->getSourceFileSampleRate (1), kRate);
     }

@@ -138,6 +138,9 @@ TEST (AutoRun, WaitsForTheGoFileThenRunsAndReportsDoneAfterTheRunEnds)
     EXPECT_EQ (autoRun.state(), "running");
     EXPECT_EQ (autoRun.members(), withScript (kArmedMembers));
     ASSERT_TRUE (tour.running);
+    autoRun.window->waitForSources();
+    tour.timerCallback();
+    ASSERT_EQ (autoRun.window->processor.playMode.load(), KorvaneAudioProcessor::Blended) << "the tour's sample is in: it plays";
 
     // Stopped by hand: still "done", 1.5 s later.
     autoRun.window->editor.playButton.onClick();

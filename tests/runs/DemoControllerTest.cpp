@@ -230,6 +230,8 @@ TEST (TourPlayer, AStepLoadsItsSampleCountedFromTheStepsStart)
     window.startWith (R"({ "steps": [ { "bars": 1 }, { "sample": "Chord Sequence C Minor_120", "bars": 1 } ] })");
     window.playBeats (4.05);
     window.tour.timerCallback();
+    ASSERT_EQ (window.editor.audioTab1.fileNameLabel.getText(), "Loading \"Chord Sequence C Minor_120\"...");
+    window.waitForSamples();
     ASSERT_EQ (window.editor.audioTab1.fileNameLabel.getText(), "Chord Sequence C Minor_120");
     window.playBeats (3.97);
     window.tour.timerCallback();
@@ -279,5 +281,6 @@ TEST (TourPlayer, TheDemoButtonPlaysTheTourOfTheDemoMenu)
     editortest::pumpMessages();
     ASSERT_TRUE (window.editor.demoController.running) << window.editor.demoController.lastMessage;
     EXPECT_EQ (window.editor.demoController.scriptTitle, "Drums");
+    window.waitForSamples();
     EXPECT_EQ (window.editor.audioTab1.fileNameLabel.getText(), "Full_Drums_120");
 }

@@ -10,6 +10,7 @@
 #include "EditorFixture.h"
 #include "SampleFolder.h"
 #include "SignalTools.h"
+#include "StandaloneProcessor.h"
 
 #include "editor/PluginEditor.h"
 
@@ -106,7 +107,15 @@ namespace runtest
             processor.prepareToPlay (kRate, kBlock);
             for (auto* runner : std::initializer_list<ScriptedRun*> { &editor.demoController, &editor.shotController })
                 runner->programFile = tree.program;
+            // The window reads its demo loop as it opens.
+            waitForSources();
         }
+
+        // Until the player has put in the samples asked for: a run holds its clock meanwhile, and
+        // the player starts at a run's next tick once its first sample is in. Runs nothing else.
+        void waitForSources() const { standalone::waitForSources (processor); }
+        // The same, and until the window has heard how they went (the message loop runs meanwhile).
+        void waitForSamples() { editortest::waitForSamples (editor); }
 
         // Plays the player for that many samples, in blocks as a device would.
         void play (juce::int64 samples)

@@ -1,4 +1,5 @@
 #include "RunFixture.h"
+#include "ScriptedAudioFormat.h"
 
 #include "runs/ScriptedRun.h"
 
@@ -36,15 +37,19 @@ namespace
         int starts = 0, stops = 0;
     };
 
-    // The probe on a standalone window whose samples folder holds one short loop, "Loop".
+    // The probe on a standalone window whose samples folder holds one short loop, "Loop", and
+    // "Gated", which the player reads only once the test opens the gate.
     struct ProbeWindow : RunWindow
     {
         samplefolder::TemporaryFolder samples;
         ProbeRun probe { editor };
+        std::shared_ptr<scriptedaudio::Gate> gate = std::make_shared<scriptedaudio::Gate>();
 
         ProbeWindow()
         {
             samplefolder::writeWav (samples.folder.getChildFile ("Loop.wav"), signals::constant (2, 30000, 0.1f), runtest::kRate);
+            samples.folder.getChildFile ("Gated.scripted").replaceWithText ("48000 30000 2 gate");
+            processor.formatManager.registerFormat (new scriptedaudio::Format (gate), false);
             editor.audioTab1.setSamplesFolder (samples.folder);
         }
 
@@ -88,19 +93,49 @@ TEST (ScriptedRunClock, FollowsThePlayersCountOfPlayedSamples)
             window.probe.loadSample ("Loop", row.base);
         if (row.restart == Restart::sampleByHand)
             window.editor.audioTab1.loadSampleByName ("Loop");
+        window.waitForSamples();
         window.playBeats (row.beatsAfter);
         EXPECT_NEAR (window.tick(), row.expected, 1.0e-9) << row.what;
     }
 }
 
+// While the player reads a sample the run loaded, the run waits: no tick, whatever the old sample
+// plays meanwhile; once the sample is in, the clock counts it from the beat it was loaded for.
+TEST (ScriptedRunClock, TheRunWaitsWhileItsSampleLoads)
+{
+    ProbeWindow window;
+    window.probe.start();
+    window.playBeats (2.0);
+    ASSERT_EQ (window.tick(), 2.0);
+    ASSERT_TRUE (window.probe.loadSample ("Gated", 4.0));
+    window.gate->waitForArrival();
+    window.playBeats (3.0);
+    window.probe.timerCallback();
+    EXPECT_EQ (window.probe.ticks.size(), 1u);
+    EXPECT_TRUE (window.probe.running);
+
+    window.gate->open();
+    window.waitForSources();
+    window.playBeats (0.5);
+    EXPECT_EQ (window.tick(), 4.5);
+}
+
 TEST (ScriptedRunClock, ASampleLoadedAtTheStartLeavesNoPendingBase)
 {
     ProbeWindow window;
-    window.probe.sampleAtStart = "Loop";
+    window.probe.sampleAtStart = "Gated";
     window.probe.start();
+    window.gate->waitForArrival();
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Stopped) << "the player starts once the run's sample is in";
+    EXPECT_EQ (window.tick(), -1.0) << "the run waits for it";
+    window.gate->open();
+    window.waitForSources();
+    EXPECT_EQ (window.tick(), 0.0);
+    EXPECT_EQ (window.processor.playMode.load(), Mode::Blended);
     window.playBeats (1.0);
     EXPECT_EQ (window.tick(), 1.0);
     window.editor.audioTab1.loadSampleByName ("Loop");
+    window.waitForSamples();
     window.playBeats (0.5);
     EXPECT_EQ (window.tick(), 1.5) << "a later restart by hand continues the clock";
 }
@@ -113,6 +148,7 @@ TEST (ScriptedRunClock, ClockSampleForABeatFollowsTheBaseAndIsZeroBeforeADevice)
     window.playBeats (16.03);
     window.tick();
     window.probe.loadSample ("Loop", 16.0);
+    window.waitForSamples();
     window.playBeats (0.1);
     window.tick();
     EXPECT_EQ (window.probe.clockSampleFor (17.0), 24000) << "counted from the new sample's start at beat 16";
@@ -258,7 +294,8 @@ TEST (ScriptedRunActions, LoadSampleSaysWhetherTheFolderListsTheName)
 {
     ProbeWindow window;
     EXPECT_TRUE (window.probe.loadSample ("Loop", 0.0));
-    EXPECT_EQ (window.processor.audio1Buffer.getNumSamples(), 30000);
+    window.waitForSamples();
+    EXPECT_EQ (window.processor.getBlendedLength(), 30000);
     EXPECT_FALSE (window.probe.loadSample ("loop", 0.0)) << "letter case counts";
     EXPECT_FALSE (window.probe.loadSample ("Missing", 0.0));
 }

@@ -27,10 +27,14 @@ namespace
             return error;
         }
 
+        // Starts the run and lets its first sample in, which starts the player.
         void start()
         {
             shots.start();
             ASSERT_TRUE (shots.running) << shots.lastMessage;
+            waitForSources();
+            shots.timerCallback();
+            ASSERT_EQ (processor.playMode.load(), Mode::Blended);
         }
 
         juce::File still (const juce::String& name) const { return tree.screenshots().getChildFile (name); }

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+#include "AllocationCounter.h"
+#include "BlockingCallCounter.h"
+#include "SampleFolder.h"
+#include "ScriptedAudioFormat.h"
+#include "SignalTools.h"
+#include "StandaloneProcessor.h"
+
+#include <optional>
+
+// The player's loading thread, through the processor: files are read and converted away from the
+// message and audio threads, the source before them plays until they are in, and nothing a file
+// does gets past a refusal.
+
+using Mode = KorvaneAudioProcessor::PlayMode;
+using Kind = StandalonePlayer::LoadOutcome::Kind;
+using standalone::kBlock;
+using standalone::kRate;
+
+namespace
+{
+    struct SourceLoading : standalone::Player
+    {
+        samplefolder::TemporaryFolder temp;
+        std::shared_ptr<scriptedaudio::Gate> gate = std::make_shared<scriptedaudio::Gate>();
+
+        void SetUp() override
+        {
+            standalone::Player::SetUp();
+            processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+        }
+
+        juce::File scripted (const juce::String& name, const juce::String& contents) const
+        {
+            const auto file = temp.folder.getChildFile (name);
+            file.replaceWithText (contents);
+            return file;
+        }
+
+        // Loads a file as source 1 or 2 and waits for the answer on the message thread.
+        StandalonePlayer::LoadOutcome load (int source, const juce::File& file)
+        {
+            std::optional<StandalonePlayer::LoadOutcome> outcome;
+            processor->loadSourceFile (source, file, [&outcome] (const StandalonePlayer::LoadOutcome& o) { outcome = o; });
+            while (! outcome.has_value())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            return *outcome;
+        }
+    };
+}
+
+TEST_F (SourceLoading, FilesAreConvertedToTheDeviceRateAndDecodeAtMostTwoChannels)
+{
+    struct Row { const char* name; int channels; int frames; double rate; int length; int drawnChannels; };
+    for (const auto& row : { Row { "mono.wav", 1, 4410, 44100.0, 4800, 1 }, Row { "stereo.wav", 2, 4800, 48000.0, 4800, 2 },
+                             Row { "surround.wav", 6, 9600, 96000.0, 4800, 2 } })
+    {
+        const auto file = samplefolder::writeWav (temp.folder.getChildFile (row.name), signals::noise (row.channels, row.frames, 0.5f), row.rate);
+        const auto outcome = load (1, file);
+        ASSERT_EQ (outcome.kind, Kind::loaded) << row.name << outcome.why;
+        EXPECT_EQ (processor->getBlendedLength(), row.length) << row.name;
+        EXPECT_EQ (processor->getSourceFileSampleRate (1), row.rate) << row.name;
+        ASSERT_NE (outcome.overview, nullptr);
+        EXPECT_EQ (outcome.overview->channels, row.drawnChannels) << row.name;
+    }
+}
+
+// Whatever makes a file unusable, the player keeps the sample it had, and the answer names the
+// file and the reason.
+TEST_F (SourceLoading, RefusedFilesLeaveTheOldSamplePlaying)
+{
+    ASSERT_TRUE (processor->setAudio1Buffer (standalone::indexedSource (2, 1000), kRate).wasOk());
+    struct Refusal { const char* fileName; const char* contents; const char* says; };
+    const Refusal refusals[] {
+        { "notes.txt", "hello", "is not an audio file the player can read" },
+        { "garbage.wav", "RIFF....WAVEjunk", "is not an audio file the player can read" },
+        { "broken.scripted", "44100 1000 fail", "could not be read to the end" },
+        { "greedy.scripted", "44100 1000 throw", "needs more memory than is free" },
+        { "long.scripted", "44100 26500000", "is longer than 10 minutes" },
+        { "rate.scripted", "2147483647 2", "has a sample rate the player cannot take" },
+        { "empty.scripted", "44100 0", "holds no audio" },
+        { "claims.scripted", "44100 200000", "claims more audio than the file holds" },
+    };
+    for (const auto& r : refusals)
+    {
+        SCOPED_TRACE (r.fileName);
+        const auto outcome = load (1, scripted (r.fileName, r.contents));
+        ASSERT_EQ (outcome.kind, Kind::refused);
+        EXPECT_TRUE (outcome.why.startsWith (juce::String ("\"") + r.fileName + "\" " + r.says)) << outcome.why;
+        EXPECT_TRUE (outcome.why.endsWith (" and was not loaded.")) << outcome.why;
+        EXPECT_EQ (processor->getBlendedLength(), 1000);
+        EXPECT_EQ (processor->getSourceFileSampleRate (1), kRate);
+    }
+    const auto missing = load (1, temp.folder.getChildFile ("missing.wav"));
+    EXPECT_EQ (missing.why, "\"missing.wav\" could not be found and was not loaded.");
+
+    processor->setPlayMode (Mode::Audio1);
+    const auto out = playBlock();
+    EXPECT_EQ (out.getSample (1, 10), standalone::sourceValue (1, 10));
+}
+
+// The audio thread plays the sample it has while the next one is read, and the new one from its
+// start as soon as it is in, neither allocating nor taking a lock on the way.
+TEST_F (SourceLoading, TheOldSamplePlaysUntilTheNewOneIsInAndTheAudioThreadNeverWaits)
+{
+    ASSERT_TRUE (processor->setAudio1Buffer (standalone::indexedSource (2, 5000), kRate).wasOk());
+    processor->setPlayMode (Mode::Audio1);
+    playBlock();
+    processor->loadSourceFile (1, scripted ("next.scripted", "48000 3000 2 gate"), {});
+    gate->waitForArrival();
+    EXPECT_TRUE (processor->isLoadingSources());
+
+    juce::AudioBuffer<float> block (2, kBlock);
+    std::array<float, 4> firstSamples {};
+    long allocations = 0;
+    {
+        allocations::ScopedCounter counter;
+        blockingcalls::arm();
+        for (size_t b = 0; b < firstSamples.size(); ++b)
+        {
+            block.clear();
+            processor->processBlock (block, midi);
+            firstSamples[b] = block.getSample (0, 0);
+        }
+        blockingcalls::disarm();
+        allocations = counter.allocations();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (blockingcalls::mutexLocks(), 0);
+    EXPECT_EQ (blockingcalls::writes(), 0);
+    for (size_t b = 0; b < firstSamples.size(); ++b)
+        EXPECT_EQ (firstSamples[b], standalone::sourceValue (0, (int) (b + 1) * kBlock)) << "block " << b;
+
+    gate->open();
+    int blocksWhileSwapping = 0;
+    {
+        allocations::ScopedCounter counter;
+        blockingcalls::arm();
+        while (processor->getBlendedLength() != 3000)
+        {
+            block.clear();
+            processor->processBlock (block, midi);
+            ++blocksWhileSwapping;
+        }
+        block.clear();
+        processor->processBlock (block, midi);
+        blockingcalls::disarm();
+        allocations = counter.allocations();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (blockingcalls::mutexLocks(), 0);
+    EXPECT_EQ (blockingcalls::writes(), 0);
+    EXPECT_EQ (block.getSample (0, 0), scriptedaudio::kSampleValue) << "the new sample plays once it is in";
+    standalone::waitForSources (*processor);
+}
+
+// A newer request for a source abandons the one in hand, even while a reader waits for its bytes;
+// the older is answered as replaced, and only the newest takes the source's place.
+TEST_F (SourceLoading, ANewerLoadReplacesOneInProgress)
+{
+    std::optional<StandalonePlayer::LoadOutcome> first;
+    processor->loadSourceFile (1, scripted ("slow.scripted", "48000 3000 gate"), [&first] (const auto& o) { first = o; });
+    gate->waitForArrival();
+    const auto second = load (1, scripted ("quick.scripted", "48000 2000"));
+    while (! first.has_value())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    EXPECT_EQ (first->kind, Kind::replaced);
+    EXPECT_EQ (second.kind, Kind::loaded);
+    standalone::waitForSources (*processor);
+    EXPECT_EQ (processor->getBlendedLength(), 2000);
+}
+
+// The processor can go while its loading thread waits inside a reader: the thread stops, and the
+// answer never comes.
+TEST_F (SourceLoading, DestroyingTheProcessorMidLoadStopsItsThread)
+{
+    bool answered = false;
+    processor->loadSourceFile (1, scripted ("slow.scripted", "48000 3000 gate"), [&answered] (const auto&) { answered = true; });
+    gate->waitForArrival();
+    processor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (answered);
+    EXPECT_EQ (gate->arrivalCount(), 1);
+}
+
+// A new device rate converts the sources again from their files; until then they are silent and
+// hold their place, which follows the new rate.
+TEST_F (SourceLoading, ANewDeviceRateConvertsAgainWhileTheSourcesWait)
+{
+    gate->open();
+    ASSERT_EQ (load (1, scripted ("loop.scripted", "48000 5000 gate")).kind, Kind::loaded);
+    processor->setPlayMode (Mode::Audio1);
+    playBlock();
+    gate->close();
+
+    processor->prepareToPlay (2.0 * kRate, kBlock);
+    gate->waitForArrival();
+    EXPECT_EQ (processor->playerPosition(), 2 * kBlock);
+    const auto silent = playBlock();
+    EXPECT_EQ (silent.getMagnitude (0, kBlock), 0.0f);
+    EXPECT_EQ (processor->playPosition.load(), 2 * kBlock) << "held while the source waits";
+    EXPECT_EQ (processor->playMode.load(), Mode::Audio1);
+
+    gate->open();
+    standalone::waitForSources (*processor);
+    EXPECT_EQ (processor->getBlendedLength(), 10000);
+    EXPECT_EQ (processor->getSourceFileSampleRate (1), kRate);
+    const auto out = playBlock();
+    EXPECT_NEAR (out.getSample (0, 0), scriptedaudio::kSampleValue, 1.0e-5f);
+    EXPECT_EQ (processor->playPosition.load(), 3 * kBlock);
+}
+
+// A source that cannot follow a new rate stays silent, keeps its place in the player, and the user
+// reads why.
+TEST_F (SourceLoading, ASourceThatCannotFollowANewRateIsSilentAndSaysWhy)
+{
+    juce::StringArray told;
+    processor->onStatusMessage = [&told] (const juce::String& message) { told.add (message); };
+    const auto file = scripted ("greedy.scripted", "48000 5000");
+    ASSERT_EQ (load (1, file).kind, Kind::loaded);
+    processor->setPlayMode (Mode::Audio1);
+    file.replaceWithText ("48000 5000 throw");
+
+    processor->prepareToPlay (2.0 * kRate, kBlock);
+    standalone::waitForSources (*processor);
+    while (told.isEmpty())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    EXPECT_EQ (told, juce::StringArray ("\"greedy.scripted\" could not follow the device's new sample rate (it needs more memory than "
+                                        "is free) and stays silent until it is loaded again."));
+    EXPECT_EQ (processor->getBlendedLength(), 5000);
+    EXPECT_EQ (playBlock().getMagnitude (0, kBlock), 0.0f);
+    EXPECT_FALSE (processor->isLoadingSources()) << "a rate that failed is not tried again";
+
+    processor->prepareToPlay (kRate, kBlock);
+    EXPECT_FALSE (processor->isLoadingSources()) << "its copy is at this rate already";
+    EXPECT_EQ (playBlock().getSample (0, 0), scriptedaudio::kSampleValue);
+}
+
+// Samples that are not numbers in a file of float samples never reach the output.
+TEST_F (SourceLoading, SamplesThatAreNotNumbersBecomeSilence)
+{
+    auto garbage = signals::constant (2, 4800, 0.5f);
+    for (int i = 0; i < 4800; i += 7)
+        garbage.setSample (i % 2, i, i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity());
+    juce::WavAudioFormat wav;
+    const auto file = temp.folder.getChildFile ("garbage.wav");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (garbage, 0, garbage.getNumSamples());
+    }
+    ASSERT_EQ (load (1, file).kind, Kind::loaded);
+    for (const auto mode : { Mode::Audio1, Mode::Blended })
+    {
+        processor->setPlayMode (mode);
+        for (int b = 0; b < 12; ++b)
+        {
+            const auto out = playBlock();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kBlock; ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << (int) mode << " block " << b;
+        }
+    }
+}
