@@ -413,19 +413,21 @@ void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::
     modulators.publishOverrides (modOverrides);
 }
 
-// The settings of one chunk, read as a whole. While a preset or host state is being applied (the
-// generation is odd, or moved since the block began) the chunk keeps the last settings read whole,
-// so the engine never runs a mixture of two sounds.
+// The settings of one chunk, read as a whole. While a settings batch is open, or when one opened or
+// ended since the block began, the chunk keeps the last settings read whole, so the engine never
+// runs a mixture of two sounds.
 const KorvaneAudioProcessor::ChunkSettings& KorvaneAudioProcessor::settingsForChunk (const ModulatorClock& clock, int offset,
                                                                                  std::uint32_t generation) noexcept
 {
-    if (generation % 2 != 0)
+    if (openSettingsBatches.load() != 0)
         return wholeSettings;
 
     modulators.refreshOverrides (clock, offset, modOverrides);
     auto read = readChunkSettings();
     read.params.mixModulator = clock.mix;
-    if (settingsGeneration.load() == generation)
+    // An update that changes nothing, so it is ordered after the reads above: a batch that opened
+    // while they ran has moved the count by then.
+    if (settingsGeneration.fetch_add (0) == generation)
         wholeSettings = read;
     return wholeSettings;
 }
@@ -441,12 +443,14 @@ KorvaneAudioProcessor::SettingsBatch::SettingsBatch (KorvaneAudioProcessor& p)
     : processor (p)
 {
     processor.latencyReporter.holdReports();
+    ++processor.openSettingsBatches;
     ++processor.settingsGeneration;
 }
 
 KorvaneAudioProcessor::SettingsBatch::~SettingsBatch()
 {
     ++processor.settingsGeneration;
+    --processor.openSettingsBatches;
     processor.latencyReporter.releaseReports();
 }
 

@@ -133,8 +133,25 @@ public:
     void applyPresetState (const juce::var& state);
 
     // For the mode menu: selects a row of the mode registry as one complete gesture, and tells the
-    // host the new latency at once. An index outside the registry changes nothing.
+    // host the new latency at once, or where an open settings batch ends. An index outside the
+    // registry changes nothing.
     void selectMode (int registryIndex);
+
+    // Held while one action sets many parameters (and steps) one by one: a preset, host state, a
+    // Random draw. Until the last open batch ends, the audio thread keeps rendering the settings it
+    // last read whole, and the host is told the latency once, where the batches end; each parameter
+    // still tells the host its new value as it is set. Batches may nest. Never on the audio thread.
+    class SettingsBatch
+    {
+    public:
+        explicit SettingsBatch (KorvaneAudioProcessor& processor);
+        ~SettingsBatch();
+        SettingsBatch (const SettingsBatch&) = delete;
+        SettingsBatch& operator= (const SettingsBatch&) = delete;
+
+    private:
+        KorvaneAudioProcessor& processor;
+    };
 
     // A line for the window's info bar. The window sets both callbacks for every open editor of the
     // processor and clears only its own.
@@ -187,20 +204,6 @@ private:
         BlendMode mode = BlendMode::None;
         int latency = 0;
         BlendParams params;
-    };
-
-    // Raised while a preset or host state sets its parameters one by one: the audio thread keeps
-    // the settings it last read whole, and the host hears of one latency, where the batch ends.
-    class SettingsBatch
-    {
-    public:
-        explicit SettingsBatch (KorvaneAudioProcessor& processor);
-        ~SettingsBatch();
-        SettingsBatch (const SettingsBatch&) = delete;
-        SettingsBatch& operator= (const SettingsBatch&) = delete;
-
-    private:
-        KorvaneAudioProcessor& processor;
     };
 
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
@@ -288,7 +291,9 @@ private:
     juce::AudioBuffer<float> dryScratch;
 
     LatencyReporter latencyReporter;
-    // Odd while a settings batch runs; moves by two with each batch.
+    // The settings batches open now, and a count that moves as each one opens and as it ends: a
+    // chunk keeps what it read only when no batch was open and the count stood still meanwhile.
+    std::atomic<int> openSettingsBatches { 0 };
     std::atomic<std::uint32_t> settingsGeneration { 0 };
     ChunkSettings wholeSettings;
 

@@ -391,6 +391,9 @@ void BlendComponent::setParamValue (const char* paramId, float value)
 //==============================================================================
 void BlendComponent::randomiseEverything()
 {
+    // One draw is one change: the audio plays the old sound until the whole new one is set, and the
+    // host hears of one latency, where the draw ends.
+    const KorvaneAudioProcessor::SettingsBatch draw (processor);
     const float amount = juce::jlimit (0.0f, 1.0f, processor.spice.load() * 0.01f);
     const bool modulatorsOn = isParameterOn (ParamIDs::modsEnabled);
     randomiseBlendModeAndSettings (amount);
@@ -585,6 +588,7 @@ void BlendComponent::randomiseLengthAndSmoothing (int target, ModSpeed speed)
 
 void BlendComponent::randomiseEditedModulator()
 {
+    const KorvaneAudioProcessor::SettingsBatch draw (processor);
     randomiseModulator (selectedModulator, drawSceneAndSpeed (generator()));
     // Switched on through its button, so its attachment sets its On as one gesture.
     modOnButton.setToggleState (true, juce::sendNotificationSync);

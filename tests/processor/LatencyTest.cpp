@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "processor/PluginProcessor.h"
 #include "AllocationCounter.h"
+#include "HostEvents.h"
 #include "SignalTools.h"
 
 #include <thread>
@@ -12,23 +13,6 @@ namespace
 {
     constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
-
-    struct LatencyEvents : juce::AudioProcessorListener
-    {
-        std::atomic<int> changes { 0 }, changesOffTheMessageThread { 0 }, gesturesBegun { 0 }, gesturesEnded { 0 };
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (! details.latencyChanged)
-                return;
-            ++changes;
-            if (! juce::MessageManager::existsAndIsCurrentThread())
-                ++changesOffTheMessageThread;
-        }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gesturesBegun; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gesturesEnded; }
-    };
 
     // A processor from the default sound, with the chain reduced to the mix and a soft clip at 0 dB.
     struct Rig
@@ -83,7 +67,7 @@ namespace
 
     struct Latency : ::testing::Test, Rig
     {
-        LatencyEvents events;
+        HostEvents events;
 
         void SetUp() override { processor.addListener (&events); }
         void TearDown() override { processor.removeListener (&events); }
@@ -115,7 +99,7 @@ TEST_F (Latency, ReportedOnTheMessageThreadAsSoonAsTheModeOrResolutionChanges)
         step.change();
         EXPECT_EQ (processor.getLatencySamples(), step.latency);
         // A preset passes through the default mode on its way, but the host hears only where it ends.
-        EXPECT_EQ (events.changes.load(), ++expectedChanges);
+        EXPECT_EQ (events.latencyChanges.load(), ++expectedChanges);
     }
     EXPECT_EQ (events.gesturesBegun.load(), 2);
     EXPECT_EQ (events.gesturesEnded.load(), 2);
@@ -125,7 +109,7 @@ TEST_F (Latency, ReportedOnTheMessageThreadAsSoonAsTheModeOrResolutionChanges)
     processor.selectMode (-1);
     EXPECT_EQ (processor.getLatencySamples(), 0);
     EXPECT_EQ (events.gesturesBegun.load(), 2);
-    EXPECT_EQ (events.changesOffTheMessageThread.load(), 0);
+    EXPECT_EQ (events.latencyChangesOffTheMessageThread.load(), 0);
 }
 
 TEST_F (Latency, HostStateReportsOnceWhereItEnds)
@@ -137,10 +121,10 @@ TEST_F (Latency, HostStateReportsOnceWhereItEnds)
     setMode ("Delay");
     set (ParamIDs::resolution, 3.0f);
 
-    const int before = events.changes.load();
+    const int before = events.latencyChanges.load();
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (processor.getLatencySamples(), 2048);
-    EXPECT_EQ (events.changes.load(), before + 1);
+    EXPECT_EQ (events.latencyChanges.load(), before + 1);
 }
 
 // Host automation changes the mode and the resolution on the audio thread: the blocks there publish
@@ -167,7 +151,7 @@ TEST_F (Latency, AutomationOnTheAudioThreadIsReportedFromTheMessageThread)
         });
         audio.join();
         EXPECT_EQ (allocated, 0) << change.id;
-        EXPECT_EQ (events.changesOffTheMessageThread.load(), 0) << change.id;
+        EXPECT_EQ (events.latencyChangesOffTheMessageThread.load(), 0) << change.id;
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         EXPECT_EQ (processor.getLatencySamples(), change.latency) << change.id;

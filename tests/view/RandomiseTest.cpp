@@ -1,3 +1,4 @@
+#include "HostEvents.h"
 #include "ModulatorTestTools.h"
 
 #include <map>
@@ -263,4 +264,40 @@ TEST_F (Randomise, TheSpiceDialKeepsTheAmountAndSaysIt)
     EXPECT_EQ (view.spiceDial.getValue(), 12.0);
     EXPECT_EQ (view.infoBar.getText(), "") << "a stored amount is shown silently";
     EXPECT_EQ (view.spiceDial.getDoubleClickReturnValue(), 50.0);
+}
+
+// However many parameters one click sets, the host is told the latency at most once, where the draw
+// ends: a host that restarts the plug-in on each change would otherwise drop out several times.
+TEST_F (Randomise, OneClickTellsTheHostTheLatencyAtMostOnce)
+{
+    HostEvents heard;
+    processor.addListener (&heard);
+    int changesHeard = 0;
+    for (const float spice : { 0.0f, 25.0f, 50.0f, 75.0f, 100.0f })
+    {
+        setSpice (spice);
+        for (int seed = 1; seed <= 200 && ! HasFailure(); ++seed)
+        {
+            juce::Random::getSystemRandom().setSeed (seed);
+            for (auto* button : { &view.randomButton, &view.modRandomButton })
+            {
+                const int before = heard.latencyChanges;
+                button->onClick();
+                const int told = heard.latencyChanges - before;
+                EXPECT_LE (told, 1) << "spice " << spice << ", seed " << seed << ", "
+                                    << (button == &view.randomButton ? "Random" : "the modulator's Random");
+                changesHeard += told;
+            }
+        }
+        // The host was told where the draw ended: the message thread's later look finds nothing new.
+        const int toldByTheDraws = heard.latencyChanges;
+        editortest::pumpMessages (120);
+        EXPECT_EQ (heard.latencyChanges.load(), toldByTheDraws) << "spice " << spice;
+    }
+    processor.removeListener (&heard);
+    if (! HasFailure())
+    {
+        EXPECT_GT (changesHeard, 200) << "the draws should often change the latency";
+    }
+    EXPECT_EQ (heard.latencyChangesOffTheMessageThread.load(), 0);
 }
