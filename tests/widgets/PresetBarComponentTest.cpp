@@ -1,12 +1,10 @@
+#include "FileFaults.h"
 #include "OverlayProbes.h"
 #include "PanelTestTools.h"
 #include "StateFixture.h"
 
 #include "widgets/InlineDialog.h"
 #include "widgets/PresetBarComponent.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 using OverlayProbes::pumpMessages;
 
@@ -20,28 +18,6 @@ namespace
     };
 
     std::ostream& operator<< (std::ostream& out, const Line& l) { return out << l.text << " (" << l.ticks << ")"; }
-
-    // No file can grow past one byte while this lives, as on a full disk.
-    struct ScopedFullDisk
-    {
-        ScopedFullDisk()
-        {
-            getrlimit (RLIMIT_FSIZE, &previous);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit tiny = previous;
-            tiny.rlim_cur = 1;
-            setrlimit (RLIMIT_FSIZE, &tiny);
-        }
-
-        ~ScopedFullDisk()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-    };
 
     // The bar in a view-sized parent, with the view's three callbacks as the blend view installs
     // them, on a processor whose user preset file lives in a temporary folder.
@@ -405,14 +381,13 @@ TEST_F (PresetBarTest, AFailedWriteIsToldAndNeverAnnouncedAsSaved)
         ASSERT_NE (dialog(), nullptr);
         dialog()->getTextEditor ("name")->setText ("Never Stored");
         {
-            ScopedFullDisk full;
+            filefaults::ScopedFileSizeLimit full (1);
             answer (c.code);
             if (c.code == 3)
                 answer (1);
         }
         EXPECT_TRUE (lines.empty()) << c.what;
-        ASSERT_EQ (notices.size(), 1u) << c.what;
-        EXPECT_TRUE (notices[0].contains ("could not be saved")) << notices[0];
+        EXPECT_EQ (notices, std::vector<juce::String> { "Your presets could not be saved (file too large)." }) << c.what;
         EXPECT_EQ (PresetManager::getUserPresetsFile().loadFileAsString(), onDisk) << c.what;
         EXPECT_EQ (bar->currentPresetId, keeperId) << c.what;
         EXPECT_EQ (shownPreset(), "Keeper") << c.what;
