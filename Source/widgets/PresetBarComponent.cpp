@@ -240,7 +240,12 @@ void PresetBarComponent::store (int code, const EditTarget& target)
 {
     const auto name = openDialog->getTextEditorContents ("name").trim();
     if (name.isEmpty())
-        return; // a name is needed: the dialog stays open
+    {
+        // The dialog stays open and says what it lacks.
+        openDialog->setMessageBold (true);
+        openDialog->setMessage ("A preset needs a name: type one below.");
+        return;
+    }
 
     auto& manager = processor.presetManager;
     const auto newId = code == overwriteCode ? (manager.overwriteUser (target.id, name) ? target.id : juce::String())

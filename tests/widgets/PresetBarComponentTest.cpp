@@ -243,7 +243,9 @@ TEST_F (PresetBarTest, SaveAsTrimsTheNameAndTheLabelTurnsToEdit)
     dialog()->getTextEditor ("name")->setText ("   ");
     answer (1);
     ASSERT_NE (dialog(), nullptr) << "a blank name keeps the dialog open";
+    EXPECT_EQ (dialog()->getMessage(), "A preset needs a name: type one below.") << "and the dialog says why";
     EXPECT_FALSE (PresetManager::getUserPresetsFile().exists());
+    EXPECT_TRUE (lines.empty());
 
     juce::Component::SafePointer<InlineDialog> watch (dialog());
     dialog()->getTextEditor ("name")->setText ("  Night Drive  ");
@@ -349,6 +351,12 @@ TEST_F (PresetBarTest, EscapeOrAClickOutsideClosesTheDialog)
 {
     bar->promptSave();
     EXPECT_TRUE (OverlayProbes::press (*dialog(), juce::KeyPress::escapeKey));
+    EXPECT_EQ (dialog(), nullptr);
+    bar->promptSave();
+    auto* field = dialog()->getTextEditor ("name");
+    field->setText ("Typed, then thought better of");
+    EXPECT_TRUE (OverlayProbes::press (*field, juce::KeyPress::escapeKey)) << "Escape in the name field, which has the focus";
+    pumpMessages();
     EXPECT_EQ (dialog(), nullptr);
     bar->promptSave();
     OverlayProbes::pressAt (*dialog(), { 2, 2 });
@@ -519,6 +527,9 @@ TEST (PresetBarLook, DrawnInEverySchemeWithItsListAndDialog)
         bar.dismissPanel (-1);
         bar.promptSave();
         paneltest::snapshot (view, juce::String ("presetbar_") + scheme.name + "_dialog");
+        bar.getOpenDialog()->getButton (1)->triggerClick(); // with no name
+        OverlayProbes::pumpMessages();
+        paneltest::snapshot (view, juce::String ("presetbar_") + scheme.name + "_dialog_without_a_name");
         view.setLookAndFeel (nullptr);
     }
     OverlayProbes::pumpMessages();
