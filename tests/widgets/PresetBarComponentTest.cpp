@@ -301,22 +301,31 @@ TEST_F (PresetBarTest, OverwriteRenamesAndStoresTheCurrentSound)
     EXPECT_EQ (lines, (std::vector<Line> { { "Updated preset: \"Second Take\"", 60 } }));
 }
 
-TEST_F (PresetBarTest, AnOverwriteOfAPresetDeletedElsewhereKeepsTheDialogOpenAndSaysNothing)
+// The user chose to keep this sound under this name; the preset it was to replace is gone, so it is
+// kept as a new one, and the line says so.
+TEST_F (PresetBarTest, AnOverwriteOfAPresetDeletedElsewhereSavesItAsANewPresetAndSaysSo)
 {
     saveAs ("Doomed");
-    const auto id = bar->currentPresetId;
+    saveAs ("Neighbour");
+    bar->presetCombo.setSelectedId (manager.numSystem + 1, juce::dontSendNotification);
+    const auto id = manager.allPresets[(size_t) manager.numSystem].id;
     bar->promptSave();
     {
         PresetManager other (processor);
         ASSERT_TRUE (other.deleteUser (id));
     }
     lines.clear();
+    dialog()->getTextEditor ("name")->setText ("Revived");
     answer (2);
-    EXPECT_NE (dialog(), nullptr);
-    EXPECT_TRUE (lines.empty());
+
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (userNamesOnDisk(), juce::StringArray ({ "Neighbour", "Revived" }));
+    EXPECT_NE (bar->currentPresetId, id);
+    EXPECT_EQ (bar->currentPresetId, manager.allPresets.back().id);
+    EXPECT_EQ (shownPreset(), "Revived");
+    EXPECT_EQ (label(), "Edit");
+    EXPECT_EQ (lines, (std::vector<Line> { { "Saved as a new preset: \"Revived\" (it was deleted elsewhere)", 150 } }));
     EXPECT_TRUE (notices.empty());
-    EXPECT_EQ (shownPreset(), "Preset") << "the combo follows the list, which lost the preset";
-    answer (0);
 }
 
 TEST_F (PresetBarTest, DeleteAsksFirstAndThenRemovesThePreset)
