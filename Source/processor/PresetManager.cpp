@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -49,6 +51,37 @@ namespace
         return {};
     }
 
+    // Writes every byte and brings them to the disk, or gives the system's reason why not. A write
+    // the disk takes only in part is continued, so a full disk answers with its own error.
+    juce::String writeWholeFile (const juce::File& file, const std::string& bytes)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return std::strerror (errno);
+        int error = 0;
+        for (size_t written = 0; written < bytes.size() && error == 0;)
+        {
+            const auto result = ::write (fd, bytes.data() + written, bytes.size() - written);
+            if (result > 0)
+                written += (size_t) result;
+            else if (result == 0)
+                error = ENOSPC; // no progress: the disk takes nothing more
+            else if (errno != EINTR)
+                error = errno;
+        }
+        if (error == 0 && ::fsync (fd) != 0)
+            error = errno;
+        if (::close (fd) != 0 && error == 0)
+            error = errno;
+        return error != 0 ? juce::String (std::strerror (error)) : juce::String();
+    }
+
+    // The system's reason ("Permission denied") as words inside a sentence of ours.
+    juce::String inSentence (const juce::String& reason)
+    {
+        return reason.substring (0, 1).toLowerCase() + reason.substring (1);
+    }
+
     // Makes a change durable: the directory entry a rename wrote reaches the disk too.
     void syncDirectory (const juce::File& folder)
     {
@@ -70,15 +103,27 @@ namespace
         explicit UserFileLock (const juce::File& lockFile)
             : fd (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
         {
-            const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) kPatienceMilliseconds;
-            while (fd >= 0 && ! locked)
+            if (fd < 0)
             {
-                locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
-                if (! locked && (errno != EWOULDBLOCK || juce::Time::getMillisecondCounter() > giveUp))
-                    break;
-                if (! locked)
-                    juce::Thread::sleep (5);
+                problem = std::strerror (errno);
+                return;
             }
+            const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) kPatienceMilliseconds;
+            while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+            {
+                if (errno != EWOULDBLOCK)
+                {
+                    problem = std::strerror (errno);
+                    return;
+                }
+                if (juce::Time::getMillisecondCounter() > giveUp)
+                {
+                    problem = "another program kept the preset file busy";
+                    return;
+                }
+                juce::Thread::sleep (5);
+            }
+            locked = true;
         }
 
         ~UserFileLock()
@@ -91,10 +136,13 @@ namespace
         UserFileLock& operator= (const UserFileLock&) = delete;
 
         bool isLocked() const noexcept { return locked; }
+        // Why the lock is not held, in the system's words or, when another process holds it, ours.
+        const juce::String& getProblem() const noexcept { return problem; }
 
     private:
         const int fd;
         bool locked = false;
+        juce::String problem;
     };
 }
 
@@ -132,8 +180,8 @@ void PresetManager::loadSystemFromBinaryData()
 
 void PresetManager::loadUserFromDisk()
 {
-    auto contents = readUserFile();
-    userPresets = std::move (contents.presets);
+    const auto contents = readUserFile();
+    userPresets = presetsIn (contents.items);
     fileProblem = contents.unreadable
         ? "Your preset file cannot be read; it will be kept aside when you next save a preset."
         : juce::String();
@@ -153,7 +201,8 @@ juce::String PresetManager::generatePresetId()
     return juce::String::formatted ("%08x", (unsigned int) juce::Random::getSystemRandom().nextInt());
 }
 
-bool PresetManager::parsePresetList (const juce::String& text, juce::var& items)
+// The list of a preset file's text, and in `document` the text's whole value.
+bool PresetManager::parsePresetList (const juce::String& text, juce::var& items, juce::var& document)
 {
     if (text.trim().isEmpty())
     {
@@ -163,13 +212,14 @@ bool PresetManager::parsePresetList (const juce::String& text, juce::var& items)
     const auto parsed = storedText::readJson (text).value_or (juce::var());
     // A bare array is a list too (an array also counts as an object to the framework).
     items = parsed.isArray() || ! parsed.isObject() ? parsed : parsed.getProperty ("presets", {});
+    document = parsed;
     return items.isArray();
 }
 
 juce::var PresetManager::readPresetsArray (const juce::String& text)
 {
-    juce::var items;
-    return parsePresetList (text, items) ? items : juce::var (juce::Array<juce::var>());
+    juce::var items, document;
+    return parsePresetList (text, items, document) ? items : juce::var (juce::Array<juce::var>());
 }
 
 void PresetManager::appendParsed (const juce::var& items, bool isSystem, std::vector<Preset>& into)
@@ -177,23 +227,38 @@ void PresetManager::appendParsed (const juce::var& items, bool isSystem, std::ve
     if (! items.isArray())
         return;
     for (const auto& item : *items.getArray())
+        if (auto preset = presetFrom (item, isSystem))
+            into.push_back (std::move (*preset));
+}
+
+// The preset an item of a list stands for; none for an item that is not an object or has no name.
+std::optional<PresetManager::Preset> PresetManager::presetFrom (const juce::var& item, bool isSystem)
+{
+    if (item.getDynamicObject() == nullptr)
+        return {};
+    const auto name = textOf (item.getProperty ("name", {})).value_or (juce::String());
+    if (name.isEmpty())
+        return {};
+    // An id that is no text counts as missing, so the manager gives the preset one of its own.
+    auto id = textOf (item.getProperty ("id", {})).value_or (juce::String());
+    if (id.isEmpty())
     {
-        if (item.getDynamicObject() == nullptr)
-            continue;
-        const auto name = textOf (item.getProperty ("name", {})).value_or (juce::String());
-        if (name.isEmpty())
-            continue;
-        // An id that is no text counts as missing, so the manager gives the preset one of its own.
-        auto id = textOf (item.getProperty ("id", {})).value_or (juce::String());
-        if (id.isEmpty())
-        {
-            auto& given = givenIds[juce::JSON::toString (item, true)];
-            if (given.isEmpty())
-                given = generatePresetId();
-            id = given;
-        }
-        into.push_back ({ isSystem, id, name, item });
+        auto& given = givenIds[juce::JSON::toString (item, true)];
+        if (given.isEmpty())
+            given = generatePresetId();
+        id = given;
     }
+    return Preset { isSystem, id, name, item };
+}
+
+std::vector<PresetManager::Preset> PresetManager::presetsIn (const std::vector<UserFileItem>& items)
+{
+    std::vector<Preset> presets;
+    presets.reserve (items.size());
+    for (const auto& item : items)
+        if (item.preset)
+            presets.push_back (*item.preset);
+    return presets;
 }
 
 PresetManager::UserFileContents PresetManager::readUserFile()
@@ -206,12 +271,17 @@ PresetManager::UserFileContents PresetManager::readUserFile()
     juce::MemoryBlock bytes;
     const auto text = file.loadFileAsData (bytes) ? storedText::utf8Text (bytes.getData(), bytes.getSize()) : std::nullopt;
     juce::var items;
-    if (! text || ! parsePresetList (*text, items))
+    if (! text || ! parsePresetList (*text, items, contents.document))
     {
         contents.unreadable = true;
         return contents;
     }
-    appendParsed (items, false, contents.presets);
+    contents.items.reserve ((size_t) items.size());
+    for (const auto& item : *items.getArray())
+    {
+        auto preset = presetFrom (item, false);
+        contents.items.push_back (preset ? UserFileItem { std::move (preset), {} } : UserFileItem { {}, item });
+    }
     return contents;
 }
 
@@ -241,9 +311,9 @@ juce::String PresetManager::saveAsUser (const juce::String& name)
     if (trimmed.isEmpty())
         return {};
     Preset preset { false, generatePresetId(), trimmed, processor.capturePresetState() };
-    const bool saved = changeUserFile ([&preset] (std::vector<Preset>& list)
+    const bool saved = changeUserFile ([&preset] (std::vector<UserFileItem>& items)
     {
-        list.push_back (preset);
+        items.push_back ({ preset, {} });
         return true;
     });
     return saved ? preset.id : juce::String();
@@ -254,14 +324,14 @@ bool PresetManager::overwriteUser (const juce::String& id, const juce::String& n
     const auto trimmed = name.trim();
     if (id.isEmpty() || trimmed.isEmpty())
         return false;
-    return changeUserFile ([&] (std::vector<Preset>& list)
+    return changeUserFile ([&] (std::vector<UserFileItem>& items)
     {
-        for (auto& preset : list)
+        for (auto& item : items)
         {
-            if (preset.id == id)
+            if (item.preset && item.preset->id == id)
             {
-                preset.name = trimmed;
-                preset.state = processor.capturePresetState();
+                item.preset->name = trimmed;
+                item.preset->state = processor.capturePresetState();
                 return true;
             }
         }
@@ -273,12 +343,13 @@ bool PresetManager::deleteUser (const juce::String& id)
 {
     if (id.isEmpty())
         return false;
-    return changeUserFile ([&id] (std::vector<Preset>& list)
+    return changeUserFile ([&id] (std::vector<UserFileItem>& items)
     {
-        const auto before = list.size();
-        list.erase (std::remove_if (list.begin(), list.end(), [&id] (const Preset& p) { return p.id == id; }),
-                    list.end());
-        return list.size() != before;
+        const auto before = items.size();
+        items.erase (std::remove_if (items.begin(), items.end(),
+                                     [&id] (const UserFileItem& item) { return item.preset && item.preset->id == id; }),
+                     items.end());
+        return items.size() != before;
     });
 }
 
@@ -297,7 +368,7 @@ bool PresetManager::changeUserFile (const UserListChange& change)
         return reportWriteFailure (made.getErrorMessage());
     const UserFileLock lock (folder.getChildFile ("UserPresets.lock"));
     if (! lock.isLocked())
-        return reportWriteFailure ("another program kept the preset file busy");
+        return reportWriteFailure (lock.getProblem());
 
     auto onDisk = readUserFile();
     if (onDisk.unreadable && ! moveUnreadableFileAside())
@@ -307,11 +378,11 @@ bool PresetManager::changeUserFile (const UserListChange& change)
         return false;
     }
 
-    userPresets = std::move (onDisk.presets);
-    auto changed = userPresets;
-    const bool stored = change (changed) && writeUserPresetsToDisk (changed);
+    userPresets = presetsIn (onDisk.items);
+    auto changed = onDisk.items;
+    const bool stored = change (changed) && writeUserPresetsToDisk (changed, onDisk.document);
     if (stored)
-        userPresets = std::move (changed);
+        userPresets = presetsIn (changed);
     rebuildAllList();
     return stored;
 }
@@ -322,20 +393,28 @@ bool PresetManager::moveUnreadableFileAside()
     const auto file = getUserPresetsFile();
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
     const auto aside = file.getSiblingFile ("UserPresets.unreadable-" + stamp + ".json").getNonexistentSibling (false);
-    if (! file.moveFileTo (aside))
+    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
     {
-        fileProblem = "Your preset file cannot be read and could not be moved aside, so nothing was saved.";
+        fileProblem = "Your preset file cannot be read and could not be moved aside (" + inSentence (std::strerror (errno))
+                    + "), so nothing was saved.";
         return false;
     }
     fileProblem = "Your preset file could not be read; it was kept as " + aside.getFileName() + ".";
     return true;
 }
 
-juce::String PresetManager::presetsArrayToJson (const std::vector<Preset>& presets)
+juce::String PresetManager::presetsArrayToJson (const std::vector<UserFileItem>& items, const juce::var& document)
 {
-    juce::Array<juce::var> items;
-    for (const auto& preset : presets)
+    juce::Array<juce::var> list;
+    list.ensureStorageAllocated ((int) items.size());
+    for (const auto& fileItem : items)
     {
+        if (! fileItem.preset)
+        {
+            list.add (fileItem.unusable);
+            continue;
+        }
+        const auto& preset = *fileItem.preset;
         auto* item = new juce::DynamicObject();
         item->setProperty ("id", preset.id);
         item->setProperty ("name", preset.name);
@@ -344,43 +423,37 @@ juce::String PresetManager::presetsArrayToJson (const std::vector<Preset>& prese
                 if (member.name != juce::Identifier ("id") && member.name != juce::Identifier ("name")
                     && member.name != juce::Identifier ("description"))
                     item->setProperty (member.name, member.value);
-        items.add (juce::var (item));
+        list.add (juce::var (item));
     }
+
+    // The list takes its old place among whatever else the file's object held.
     auto* root = new juce::DynamicObject();
-    root->setProperty ("presets", items);
+    if (auto* old = document.getDynamicObject())
+        for (const auto& member : old->getProperties())
+            root->setProperty (member.name, member.value);
+    root->setProperty ("presets", list);
     return juce::JSON::toString (juce::var (root), false, 15);
 }
 
 // Written beside the target and moved into place only when every byte is known to be on disk, so
 // a failed or interrupted write never leaves a truncated file where a good one was.
-bool PresetManager::writeUserPresetsToDisk (const std::vector<Preset>& presets)
+bool PresetManager::writeUserPresetsToDisk (const std::vector<UserFileItem>& items, const juce::var& document)
 {
     const auto file = getUserPresetsFile();
-    const auto text = withCrLfLineEnds (presetsArrayToJson (presets));
-    const auto numBytes = text.size();
-    juce::TemporaryFile temp (file);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return reportWriteFailure (out.getStatus().getErrorMessage());
-        // The stream appends to a file that already exists. Its flush reaches the disk (fsync)
-        // before the file replaces the old one.
-        const bool written = out.setPosition (0) && out.truncate().wasOk() && out.write (text.data(), numBytes);
-        out.flush();
-        if (! written || out.getStatus().failed())
-            return reportWriteFailure (out.getStatus().getErrorMessage());
-    }
-    if (temp.getFile().getSize() != (juce::int64) numBytes)
-        return reportWriteFailure ("the file was not written in full");
-    if (! temp.overwriteTargetFileWithTemporary())
-        return reportWriteFailure ("the file could not be replaced");
+    const juce::TemporaryFile temp (file);
+    const auto written = writeWholeFile (temp.getFile(), withCrLfLineEnds (presetsArrayToJson (items, document)));
+    if (written.isNotEmpty())
+        return reportWriteFailure (written);
+    // One step that replaces the old file whole, never a moment without it.
+    if (std::rename (temp.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        return reportWriteFailure (std::strerror (errno));
     syncDirectory (file.getParentDirectory());
     return true;
 }
 
 bool PresetManager::reportWriteFailure (const juce::String& reason)
 {
-    fileProblem = "Your presets could not be saved (" + (reason.isNotEmpty() ? reason : juce::String ("unknown error"))
+    fileProblem = "Your presets could not be saved (" + inSentence (reason.isNotEmpty() ? reason : juce::String ("unknown error"))
                 + ").";
     return false;
 }

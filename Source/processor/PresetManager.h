@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class KorvaneAudioProcessor;
@@ -30,7 +31,9 @@ public:
     bool applyById (const juce::String& id);
 
     // These change the user file. On failure they return the empty text or false, the lists match
-    // what is on disk, and fileProblem says what went wrong.
+    // what is on disk, and fileProblem says what went wrong. Items of the file the reader cannot use
+    // (not an object, or without a name) and whatever the file holds beside its list are written
+    // back as they stand, in their places.
     juce::String saveAsUser (const juce::String& name);
     bool overwriteUser (const juce::String& id, const juce::String& name);
     bool deleteUser (const juce::String& id);
@@ -47,32 +50,43 @@ private:
 public:
     std::vector<Preset> allPresets;
     int numSystem = 0;
-    // A sentence for the user about the user file (unreadable, moved aside, not written); empty
-    // after an operation that met no trouble.
+    // A sentence for the user about the user file (unreadable, moved aside, not written, with the
+    // system's reason); empty after an operation that met no trouble.
     juce::String fileProblem;
 
 private:
+    // One item of the user file's list, in file order: a preset, or an item the reader cannot use,
+    // kept to be written back as it stands.
+    struct UserFileItem
+    {
+        std::optional<Preset> preset;
+        juce::var unusable;
+    };
+
     struct UserFileContents
     {
-        std::vector<Preset> presets;
+        std::vector<UserFileItem> items;
+        juce::var document; // the file's text as parsed, whose members beside the list are kept
         bool unreadable = false;
     };
-    using UserListChange = std::function<bool (std::vector<Preset>&)>;
+    using UserListChange = std::function<bool (std::vector<UserFileItem>&)>;
 
     void loadSystemFromBinaryData();
     void loadUserFromDisk();
     void rebuildAllList();
     void appendParsed (const juce::var& items, bool isSystem, std::vector<Preset>& into);
+    std::optional<Preset> presetFrom (const juce::var& item, bool isSystem);
     UserFileContents readUserFile();
     bool changeUserFile (const UserListChange& change);
     bool moveUnreadableFileAside();
-    bool writeUserPresetsToDisk (const std::vector<Preset>& presets);
+    bool writeUserPresetsToDisk (const std::vector<UserFileItem>& items, const juce::var& document);
     bool reportWriteFailure (const juce::String& reason);
 
     static juce::String generatePresetId();
-    static bool parsePresetList (const juce::String& text, juce::var& items);
+    static bool parsePresetList (const juce::String& text, juce::var& items, juce::var& document);
     static juce::var readPresetsArray (const juce::String& text);
-    static juce::String presetsArrayToJson (const std::vector<Preset>& presets);
+    static juce::String presetsArrayToJson (const std::vector<UserFileItem>& items, const juce::var& document);
+    static std::vector<Preset> presetsIn (const std::vector<UserFileItem>& items);
 
     // Ids given to file items that carry none, by the item's text, so that such a preset keeps its
     // id from one reading to the next until a write stores it.

@@ -43,6 +43,8 @@ void InlineDialog::addTextEditor (const juce::String& key, const juce::String& i
     editor.setColour (juce::TextEditor::focusedOutlineColourId, scheme.controlOutline);
     editor.setText (initialText, false);
     editor.onReturnKey = [this] { answerWithFirstButton(); };
+    // The field would keep Escape to itself; it cancels here as everywhere else.
+    editor.onEscapeKey = [this] { answer (0); };
     addAndMakeVisible (editor);
 
     relayoutWhenShown();
@@ -100,6 +102,13 @@ void InlineDialog::setButtonTextColour (int code, juce::Colour colour)
 void InlineDialog::setMessageBold (bool bold)
 {
     messageBold = bold;
+    repaint();
+}
+
+void InlineDialog::setMessage (const juce::String& newMessage)
+{
+    message = newMessage;
+    relayoutWhenShown();
     repaint();
 }
 

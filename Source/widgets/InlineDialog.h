@@ -29,12 +29,16 @@ public:
     // Every outcome: the chosen button's code, or 0.
     std::function<void (int code, InlineDialog* dialog)> onResult;
 
-    // Return in the field answers with the first button's code.
+    // Return in the field answers with the first button's code, Escape with 0.
     void addTextEditor (const juce::String& key, const juce::String& initialText, const juce::String& labelText);
     juce::String getTextEditorContents (const juce::String& key) const;
     void addButton (const juce::String& text, int code);
     void setButtonTextColour (int code, juce::Colour colour);
     void setMessageBold (bool bold);
+    // Says something new in the message's place, say why an answer was not taken; the panel grows
+    // or shrinks to the new text.
+    void setMessage (const juce::String& newMessage);
+    const juce::String& getMessage() const noexcept { return message; }
     void addLink (const juce::String& text, const juce::URL& url);
     void setPanelWidth (int width);
 

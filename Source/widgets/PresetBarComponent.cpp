@@ -10,7 +10,7 @@ namespace
     constexpr int kArrowWidth = 24, kComboGap = 2, kSaveGap = 6, kSaveWidth = 46;
     constexpr int kSmallestWideBar = 164; // below this inner width the combo keeps its least width
     constexpr int kLeastComboWidth = 60;
-    constexpr int kLoadedTicks = 150, kLineTicks = 60;
+    constexpr int kLongLineTicks = 150, kLineTicks = 60;
 
     enum SaveCode { cancelCode = 0, saveAsCode = 1, overwriteCode = 2, deleteCode = 3 };
     enum ConfirmCode { keepCode = 0, confirmDeleteCode = 1 };
@@ -136,7 +136,7 @@ void PresetBarComponent::applySelectedPreset()
         return;
     currentPresetId = preset.id;
     updateSaveButtonLabel();
-    showInfoMessage ("Loaded preset: " + quoted (preset.name), kLoadedTicks);
+    showInfoMessage ("Loaded preset: " + quoted (preset.name), kLongLineTicks);
 }
 
 void PresetBarComponent::cyclePreset (int step)
@@ -240,11 +240,21 @@ void PresetBarComponent::store (int code, const EditTarget& target)
 {
     const auto name = openDialog->getTextEditorContents ("name").trim();
     if (name.isEmpty())
-        return; // a name is needed: the dialog stays open
+    {
+        // The dialog stays open and says what it lacks.
+        openDialog->setMessageBold (true);
+        openDialog->setMessage ("A preset needs a name: type one below.");
+        return;
+    }
 
     auto& manager = processor.presetManager;
-    const auto newId = code == overwriteCode ? (manager.overwriteUser (target.id, name) ? target.id : juce::String())
-                                             : manager.saveAsUser (name);
+    const bool overwritten = code == overwriteCode && manager.overwriteUser (target.id, name);
+    // An overwrite that stored nothing though the file gave no trouble found its preset gone, deleted
+    // by another instance meanwhile: the sound the user chose to keep is saved as a new preset.
+    const bool deletedElsewhere = code == overwriteCode && ! overwritten && manager.fileProblem.isEmpty();
+    const auto newId = overwritten ? target.id
+                     : code == saveAsCode || deletedElsewhere ? manager.saveAsUser (name)
+                     : juce::String();
     if (newId.isNotEmpty())
         currentPresetId = newId;
     // The manager's lists now match the disk, whatever happened: the combo follows them.
@@ -256,7 +266,10 @@ void PresetBarComponent::store (int code, const EditTarget& target)
     processor.lastSectionUser = true;
     if (PresetManager::sharedContainerUnavailable() && onNotice)
         onNotice ("Preset saved, but shared storage is unavailable: presets stay per app");
-    showInfoMessage ((code == overwriteCode ? "Updated preset: " : "Saved preset: ") + quoted (name), kLineTicks);
+    if (deletedElsewhere)
+        showInfoMessage ("Saved as a new preset: " + quoted (name) + " (it was deleted elsewhere)", kLongLineTicks);
+    else
+        showInfoMessage ((overwritten ? "Updated preset: " : "Saved preset: ") + quoted (name), kLineTicks);
     closeDialog();
 }
 

@@ -19,7 +19,8 @@ namespace fuzzing
     void readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
     // The bytes as the user preset file: read by the preset manager, the first user presets it finds
-    // applied, and the file written back through a change of the first.
+    // applied, and the file written back through a change of the first, which must keep every item
+    // of the list (the program aborts when it does not).
     void readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
     // The bytes as the one tour script in the "Resources" folder above the standalone, in the

@@ -2,10 +2,12 @@
 
 #include "BinaryData.h"
 #include "ChildRoles.h"
+#include "FileFaults.h"
 #include "PresetFiles.h"
 
 #include <cstdio>
 #include <set>
+#include <sys/file.h>
 
 using statetest::StateFixture;
 
@@ -162,16 +164,16 @@ TEST_F (PresetManagerTest, SharedIdsAndNamesAndSkippedItems)
     EXPECT_FALSE (manager.deleteUser ("zz"));
     EXPECT_EQ (userFile.loadFileAsString(), before);
 
-    // Delete removes every preset with the id.
+    // Delete removes every preset with the id; the items the reader skipped stay.
     EXPECT_TRUE (manager.deleteUser ("aa"));
     EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "Two" }));
     const auto items = readUserFileItems();
-    ASSERT_EQ (items.size(), 1);
-    EXPECT_EQ (items[0]["id"].toString(), "bb");
+    ASSERT_EQ (items.size(), 4);
+    EXPECT_EQ (items[3]["id"].toString(), "bb");
 
     EXPECT_TRUE (manager.deleteUser ("bb"));
-    EXPECT_EQ (readUserFileItems().size(), 0);
-    EXPECT_TRUE (readUserFileItems().isArray());
+    EXPECT_EQ (readUserFileItems().size(), 3);
+    EXPECT_EQ (userNames (manager), std::vector<juce::String>());
 }
 
 TEST_F (PresetManagerTest, ReadableListForms)
@@ -264,7 +266,7 @@ TEST_F (PresetManagerTest, FailedWritesAreReportedAndLeaveTheListsAsOnDisk)
     company.getParentDirectory().createDirectory();
     ASSERT_TRUE (company.replaceWithText ("in the way"));
     EXPECT_EQ (manager.saveAsUser ("Nowhere"), "");
-    EXPECT_TRUE (manager.fileProblem.isNotEmpty());
+    EXPECT_EQ (manager.fileProblem, "Your presets could not be saved (file exists).");
     EXPECT_EQ (manager.allPresets.size(), (size_t) manager.numSystem);
     ASSERT_TRUE (company.deleteFile());
 
@@ -276,7 +278,7 @@ TEST_F (PresetManagerTest, FailedWritesAreReportedAndLeaveTheListsAsOnDisk)
     ASSERT_TRUE (userFile.moveFileTo (movedGood));
     ASSERT_TRUE (userFile.getChildFile ("blocker").create().wasOk());
     EXPECT_EQ (manager.saveAsUser ("Blocked"), "");
-    EXPECT_TRUE (manager.fileProblem.isNotEmpty());
+    EXPECT_EQ (manager.fileProblem, "Your presets could not be saved (is a directory).");
     EXPECT_EQ (userNames (manager), std::vector<juce::String>());
     EXPECT_EQ (userFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.json").size(), 1)
         << "no temporary file is left behind";
@@ -316,8 +318,139 @@ TEST_F (PresetManagerTest, AnIdThatIsNoTextIsMadeAndANameThatIsNoTextIsSkipped)
     ASSERT_TRUE (manager.saveAsUser ("New").isNotEmpty());
     EXPECT_FALSE (userFile.loadFileAsString().contains ("Object 0x"));
     const auto written = readUserFileItems();
-    for (const auto& item : *written.getArray())
-        EXPECT_TRUE (item["id"].isString() && item["name"].isString()) << juce::JSON::toString (item);
+    ASSERT_EQ (written.size(), 8);
+    for (int i = 0; i < written.size(); ++i)
+    {
+        const auto& item = written[i];
+        const bool keptAsItStood = i == 4 || i == 5; // the two whose name is no text
+        EXPECT_EQ (item["id"].isString() && item["name"].isString(), ! keptAsItStood) << juce::JSON::toString (item);
+    }
+    EXPECT_EQ (juce::JSON::toString (written[4], true), juce::JSON::toString (statetest::parse (R"({"id": "n1", "name": {"a": 1}})"), true));
+}
+
+// Items the reader cannot use (a hand edit, a newer version) and whatever the file holds beside its
+// list are written back by every change as they stand, where they stood.
+TEST_F (PresetManagerTest, ItemsTheReaderCannotUseAndTheFilesOtherMembersSurviveEveryChange)
+{
+    const juce::String original = R"({"version": 3, "presets": [
+        {"id": "a1", "name": "First", "mode": "Fuzz"},
+        {"id": "b2", "name": {"en": "x"}, "mode": "Fuzz"},
+        5,
+        {"id": "c3", "name": ""},
+        {"id": "d4", "name": "Second"}
+    ], "folders": {"Drums": ["a1"]}})";
+    const auto oneLine = [] (const juce::String& json) { return juce::JSON::toString (statetest::parse (json), true); };
+    const auto unnamed = oneLine (R"({"id": "b2", "name": {"en": "x"}, "mode": "Fuzz"})");
+    const juce::String number ("5");
+    const auto emptyName = oneLine (R"({"id": "c3", "name": ""})");
+
+    struct Case { const char* what; std::function<bool()> change; bool changes; std::vector<juce::String> list; };
+    const Case cases[] = {
+        { "save", [this] { return manager.saveAsUser ("New").isNotEmpty(); }, true,
+          { "First", unnamed, number, emptyName, "Second", "New" } },
+        { "overwrite", [this] { return manager.overwriteUser ("a1", "Renamed"); }, true,
+          { "Renamed", unnamed, number, emptyName, "Second" } },
+        { "delete", [this] { return manager.deleteUser ("d4"); }, true, { "First", unnamed, number, emptyName } },
+        { "delete by an unusable item's id", [this] { return manager.deleteUser ("b2"); }, false, {} },
+        { "overwrite by an unusable item's id", [this] { return manager.overwriteUser ("c3", "Named"); }, false, {} },
+    };
+    for (const auto& c : cases)
+    {
+        writeUserFile (original);
+        const auto before = userFile.loadFileAsString();
+        manager.reload();
+        EXPECT_EQ (userNames (manager), (std::vector<juce::String> { "First", "Second" })) << c.what;
+
+        EXPECT_EQ (c.change(), c.changes) << c.what;
+        if (! c.changes)
+        {
+            EXPECT_EQ (userFile.loadFileAsString(), before) << c.what;
+            continue;
+        }
+        std::vector<juce::String> list;
+        const auto items = readUserFileItems();
+        for (const auto& item : *items.getArray())
+            list.push_back (item["name"].isString() && item["name"].toString().isNotEmpty() ? item["name"].toString()
+                                                                                             : juce::JSON::toString (item, true));
+        EXPECT_EQ (list, c.list) << c.what;
+
+        const auto written = statetest::parse (userFile.loadFileAsString());
+        const auto& members = written.getDynamicObject()->getProperties();
+        ASSERT_EQ (members.size(), 3) << c.what;
+        EXPECT_EQ (members.getName (0).toString() + " " + members.getName (1).toString() + " " + members.getName (2).toString(),
+                   "version presets folders") << c.what;
+        EXPECT_EQ ((int) written["version"], 3) << c.what;
+        EXPECT_EQ (juce::JSON::toString (written["folders"], true), oneLine (R"({"Drums": ["a1"]})")) << c.what;
+    }
+}
+
+// A file that holds only presets the reader uses keeps the framework's layout, byte for byte.
+TEST_F (PresetManagerTest, AFileOfUsablePresetsKeepsItsBytes)
+{
+    ASSERT_TRUE (manager.saveAsUser ("Kept").isNotEmpty());
+    const auto before = userFile.loadFileAsString();
+    EXPECT_EQ (before, juce::JSON::toString (statetest::parse (before), false, 15)) << "the framework writes CR LF";
+
+    const auto passing = manager.saveAsUser ("Passing");
+    ASSERT_TRUE (manager.deleteUser (passing));
+    EXPECT_EQ (userFile.loadFileAsString(), before);
+}
+
+namespace
+{
+    // Holds the user file's lock as another process would.
+    struct HeldLock
+    {
+        explicit HeldLock (const juce::File& lockFile)
+            : fd (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+        {
+            ::flock (fd, LOCK_EX);
+        }
+        ~HeldLock() { ::close (fd); }
+        const int fd;
+    };
+}
+
+// A change the system refuses is told with the system's own reason; the busy text only when
+// another program really holds the lock. Nothing is stored, and the file stays as it was.
+TEST_F (PresetManagerTest, AFailedWriteGivesTheSystemsReason)
+{
+    const auto folder = PresetManager::getDataDirectory();
+    const auto lockFile = folder.getChildFile ("UserPresets.lock");
+    const juce::String cannotSave = "Your presets could not be saved (";
+    struct Case
+    {
+        const char* what;
+        std::function<std::shared_ptr<void>()> makeFault;
+        juce::String problem;
+    };
+    const Case cases[] = {
+        { "read-only folder", [&] { return std::make_shared<filefaults::ScopedReadOnlyFolder> (folder); },
+          cannotSave + "permission denied)." },
+        { "read-only folder, never locked before",
+          [&] { lockFile.deleteFile(); return std::make_shared<filefaults::ScopedReadOnlyFolder> (folder); },
+          cannotSave + "permission denied)." },
+        { "file-size limit", [] { return std::make_shared<filefaults::ScopedFileSizeLimit> (1); },
+          cannotSave + "file too large)." },
+        { "lock held elsewhere", [&] { return std::make_shared<HeldLock> (lockFile); },
+          cannotSave + "another program kept the preset file busy)." },
+        { "unreadable file in a read-only folder",
+          [&] { writeUserFile ("{\"presets\": ["); return std::make_shared<filefaults::ScopedReadOnlyFolder> (folder); },
+          "Your preset file cannot be read and could not be moved aside (permission denied), so nothing was saved." },
+    };
+    ASSERT_TRUE (manager.saveAsUser ("Before").isNotEmpty());
+    for (const auto& c : cases)
+    {
+        juce::String onDisk;
+        {
+            const auto fault = c.makeFault();
+            onDisk = userFile.loadFileAsString();
+            EXPECT_EQ (manager.saveAsUser ("Never Stored"), "") << c.what;
+        }
+        EXPECT_EQ (manager.fileProblem, c.problem) << c.what;
+        EXPECT_EQ (userFile.loadFileAsString(), onDisk) << c.what;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 1) << c.what << ": nothing left behind";
+    }
 }
 
 // Nesting past the framework's JSON reader's limit (also hidden behind a single-quoted string, which

@@ -1,11 +1,10 @@
+#include "FileFaults.h"
 #include "RunFixture.h"
 #include "RunOutputs.h"
 
 #include "runs/ShotController.h"
 
-#include <csignal>
-#include <sys/resource.h>
-
+using filefaults::ScopedFileSizeLimit;
 using runtest::RunWindow;
 using runtest::ScopedEnvironment;
 using Mode = KorvaneAudioProcessor::PlayMode;
@@ -60,26 +59,6 @@ namespace
             view.paintEntireComponent (g, true);
             return image;
         }
-    };
-
-    // Files of this process stop growing at `bytes`, as on a full disk: a write beyond fails instead
-    // of raising the signal the limit would send.
-    struct ScopedFileSizeLimit
-    {
-        explicit ScopedFileSizeLimit (rlim_t bytes)
-        {
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            getrlimit (RLIMIT_FSIZE, &previous);
-            const rlimit limit { bytes, previous.rlim_max };
-            setrlimit (RLIMIT_FSIZE, &limit);
-        }
-        ~ScopedFileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
     };
 
     const std::vector<double> kDefaultCaptureBars { 2, 5, 6, 9, 12, 15, 18, 21, 22, 25, 28, 31, 32, 33 };

@@ -78,6 +78,23 @@ TEST (InlineDialogSize, AMessageAddsItsLaidOutHeight)
     EXPECT_EQ (none.dialog.messageTextHeight(), 0);
 }
 
+TEST (InlineDialogSize, ANewMessageIsLaidOutAfresh)
+{
+    OpenDialog open;
+    addButtons (open.dialog, 2);
+    open.dialog.addTextEditor ("name", {}, "Preset name:");
+    open.show();
+    const auto field = open.dialog.getTextEditor ("name")->getBounds();
+
+    open.dialog.setMessage ("\"A preset with a rather long name\" needs something else, which takes a second line.");
+    EXPECT_EQ (open.dialog.getMessage().substring (0, 10), "\"A preset ");
+    const auto lines = open.dialog.messageTextHeight() - 1;
+    EXPECT_GT (lines, 17);
+    EXPECT_EQ (open.dialog.getPanelBounds().getHeight(), lines + 53 + 52 + 44);
+    EXPECT_EQ (open.dialog.getTextEditor ("name")->getY() - open.dialog.getPanelBounds().getY(), lines + 53 + 18);
+    EXPECT_GT (open.dialog.getTextEditor ("name")->getBottom(), field.getBottom());
+}
+
 TEST (InlineDialogSize, WidthMakesRoomForTheButtonsInsideTheWindow)
 {
     struct Case { int buttons; int viewWidth; int width; };
@@ -167,7 +184,9 @@ TEST (InlineDialogKeys, EscapeAnswersNothingAndReturnTheFirstButton)
     EXPECT_TRUE (buttonless.results.empty());
 }
 
-TEST (InlineDialogKeys, TheFieldsKeepEscapeAndAnswerReturnWithTheFirstButton)
+// A text field keeps both keys from the dialog, so it answers them itself: Escape as the dialog
+// does, Return with the first button.
+TEST (InlineDialogKeys, InAFieldEscapeAnswersNothingAndReturnTheFirstButton)
 {
     OpenDialog open ("Name for the preset:");
     open.dialog.addTextEditor ("name", "Warm Pad", "Preset name:");
@@ -178,11 +197,11 @@ TEST (InlineDialogKeys, TheFieldsKeepEscapeAndAnswerReturnWithTheFirstButton)
     auto* field = open.dialog.getTextEditor ("name");
     EXPECT_TRUE (press (*field, juce::KeyPress::escapeKey));
     pumpMessages();
-    EXPECT_TRUE (open.results.empty());
+    EXPECT_EQ (open.results, std::vector<int> { 0 });
 
     EXPECT_TRUE (press (*field, juce::KeyPress::returnKey));
     pumpMessages();
-    EXPECT_EQ (open.results, std::vector<int> { 1 });
+    EXPECT_EQ (open.results, (std::vector<int> { 0, 1 }));
     EXPECT_EQ (open.dialog.getTextEditorContents ("name"), "Warm Pad");
     EXPECT_EQ (open.dialog.getTextEditorContents ("other"), "");
 }

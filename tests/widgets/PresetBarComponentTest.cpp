@@ -1,12 +1,10 @@
+#include "FileFaults.h"
 #include "OverlayProbes.h"
 #include "PanelTestTools.h"
 #include "StateFixture.h"
 
 #include "widgets/InlineDialog.h"
 #include "widgets/PresetBarComponent.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 using OverlayProbes::pumpMessages;
 
@@ -20,28 +18,6 @@ namespace
     };
 
     std::ostream& operator<< (std::ostream& out, const Line& l) { return out << l.text << " (" << l.ticks << ")"; }
-
-    // No file can grow past one byte while this lives, as on a full disk.
-    struct ScopedFullDisk
-    {
-        ScopedFullDisk()
-        {
-            getrlimit (RLIMIT_FSIZE, &previous);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit tiny = previous;
-            tiny.rlim_cur = 1;
-            setrlimit (RLIMIT_FSIZE, &tiny);
-        }
-
-        ~ScopedFullDisk()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-    };
 
     // The bar in a view-sized parent, with the view's three callbacks as the blend view installs
     // them, on a processor whose user preset file lives in a temporary folder.
@@ -267,7 +243,9 @@ TEST_F (PresetBarTest, SaveAsTrimsTheNameAndTheLabelTurnsToEdit)
     dialog()->getTextEditor ("name")->setText ("   ");
     answer (1);
     ASSERT_NE (dialog(), nullptr) << "a blank name keeps the dialog open";
+    EXPECT_EQ (dialog()->getMessage(), "A preset needs a name: type one below.") << "and the dialog says why";
     EXPECT_FALSE (PresetManager::getUserPresetsFile().exists());
+    EXPECT_TRUE (lines.empty());
 
     juce::Component::SafePointer<InlineDialog> watch (dialog());
     dialog()->getTextEditor ("name")->setText ("  Night Drive  ");
@@ -323,22 +301,31 @@ TEST_F (PresetBarTest, OverwriteRenamesAndStoresTheCurrentSound)
     EXPECT_EQ (lines, (std::vector<Line> { { "Updated preset: \"Second Take\"", 60 } }));
 }
 
-TEST_F (PresetBarTest, AnOverwriteOfAPresetDeletedElsewhereKeepsTheDialogOpenAndSaysNothing)
+// The user chose to keep this sound under this name; the preset it was to replace is gone, so it is
+// kept as a new one, and the line says so.
+TEST_F (PresetBarTest, AnOverwriteOfAPresetDeletedElsewhereSavesItAsANewPresetAndSaysSo)
 {
     saveAs ("Doomed");
-    const auto id = bar->currentPresetId;
+    saveAs ("Neighbour");
+    bar->presetCombo.setSelectedId (manager.numSystem + 1, juce::dontSendNotification);
+    const auto id = manager.allPresets[(size_t) manager.numSystem].id;
     bar->promptSave();
     {
         PresetManager other (processor);
         ASSERT_TRUE (other.deleteUser (id));
     }
     lines.clear();
+    dialog()->getTextEditor ("name")->setText ("Revived");
     answer (2);
-    EXPECT_NE (dialog(), nullptr);
-    EXPECT_TRUE (lines.empty());
+
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (userNamesOnDisk(), juce::StringArray ({ "Neighbour", "Revived" }));
+    EXPECT_NE (bar->currentPresetId, id);
+    EXPECT_EQ (bar->currentPresetId, manager.allPresets.back().id);
+    EXPECT_EQ (shownPreset(), "Revived");
+    EXPECT_EQ (label(), "Edit");
+    EXPECT_EQ (lines, (std::vector<Line> { { "Saved as a new preset: \"Revived\" (it was deleted elsewhere)", 150 } }));
     EXPECT_TRUE (notices.empty());
-    EXPECT_EQ (shownPreset(), "Preset") << "the combo follows the list, which lost the preset";
-    answer (0);
 }
 
 TEST_F (PresetBarTest, DeleteAsksFirstAndThenRemovesThePreset)
@@ -375,6 +362,12 @@ TEST_F (PresetBarTest, EscapeOrAClickOutsideClosesTheDialog)
     EXPECT_TRUE (OverlayProbes::press (*dialog(), juce::KeyPress::escapeKey));
     EXPECT_EQ (dialog(), nullptr);
     bar->promptSave();
+    auto* field = dialog()->getTextEditor ("name");
+    field->setText ("Typed, then thought better of");
+    EXPECT_TRUE (OverlayProbes::press (*field, juce::KeyPress::escapeKey)) << "Escape in the name field, which has the focus";
+    pumpMessages();
+    EXPECT_EQ (dialog(), nullptr);
+    bar->promptSave();
     OverlayProbes::pressAt (*dialog(), { 2, 2 });
     EXPECT_EQ (dialog(), nullptr);
     pumpMessages();
@@ -405,14 +398,13 @@ TEST_F (PresetBarTest, AFailedWriteIsToldAndNeverAnnouncedAsSaved)
         ASSERT_NE (dialog(), nullptr);
         dialog()->getTextEditor ("name")->setText ("Never Stored");
         {
-            ScopedFullDisk full;
+            filefaults::ScopedFileSizeLimit full (1);
             answer (c.code);
             if (c.code == 3)
                 answer (1);
         }
         EXPECT_TRUE (lines.empty()) << c.what;
-        ASSERT_EQ (notices.size(), 1u) << c.what;
-        EXPECT_TRUE (notices[0].contains ("could not be saved")) << notices[0];
+        EXPECT_EQ (notices, std::vector<juce::String> { "Your presets could not be saved (file too large)." }) << c.what;
         EXPECT_EQ (PresetManager::getUserPresetsFile().loadFileAsString(), onDisk) << c.what;
         EXPECT_EQ (bar->currentPresetId, keeperId) << c.what;
         EXPECT_EQ (shownPreset(), "Keeper") << c.what;
@@ -544,6 +536,9 @@ TEST (PresetBarLook, DrawnInEverySchemeWithItsListAndDialog)
         bar.dismissPanel (-1);
         bar.promptSave();
         paneltest::snapshot (view, juce::String ("presetbar_") + scheme.name + "_dialog");
+        bar.getOpenDialog()->getButton (1)->triggerClick(); // with no name
+        OverlayProbes::pumpMessages();
+        paneltest::snapshot (view, juce::String ("presetbar_") + scheme.name + "_dialog_without_a_name");
         view.setLookAndFeel (nullptr);
     }
     OverlayProbes::pumpMessages();
