@@ -161,26 +161,33 @@ void ShotController::withdrawCapture()
     editor.processorRef.withdrawClipCapture();
 }
 
-// keep: the clip is complete, so its frames stay and its audio is written; otherwise (or when its
-// audio cannot be written) the frame file goes, so an unfinished clip leaves nothing behind.
+// keep: the clip is complete, so its frames stay and its audio is written, or the run fails when the
+// audio cannot be. Otherwise the clip was cut short (the run ended before its last frame). Either
+// way a clip that is not whole leaves no file behind, and the run's end names the loss.
 void ShotController::closeClipFile (bool keep)
 {
     withdrawCapture();
-    juce::String failure;
+    juce::String loss;
     if (frameStream != nullptr)
     {
         frameStream.reset();
-        if (keep && ! writeClipAudio())
-            failure = couldNotWrite (clipsFolder.getChildFile (clipBaseName + ".wav"));
+        if (! keep)
+            loss = "Screenshots: the clip was cut short, so its partial file was deleted: " + frameFile.getFullPathName();
+        else if (! writeClipAudio())
+            loss = couldNotWrite (clipsFolder.getChildFile (clipBaseName + ".wav"));
 
-        if (keep && failure.isEmpty())
+        if (loss.isEmpty())
             ++clipsWritten;
         else
             frameFile.deleteFile();
     }
     clipAudio.reset();
-    if (failure.isNotEmpty())
-        failRun (failure);
+    if (loss.isEmpty())
+        return;
+    if (keep)
+        failRun (loss);
+    else if (runError.isEmpty()) // the run is ending already; a reason it failed for comes first
+        runError = loss;
 }
 
 // An empty capture (no audio reached the clip) writes no file.

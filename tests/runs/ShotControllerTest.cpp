@@ -418,6 +418,8 @@ TEST (ScreenshotClip, StoppingDuringTheClipLeavesNoOutputFiles)
     EXPECT_EQ (window.processor.clipCapture.load(), nullptr);
     EXPECT_EQ (window.processor.themeIndex.load(), 0);
     EXPECT_EQ (window.infoLine(), "Screenshots cancelled");
+    EXPECT_EQ (window.shots.runError, "Screenshots: the clip was cut short, so its partial file was deleted: " + window.frameFile().getFullPathName())
+        << "a run that lost its clip did not end well";
 }
 
 TEST (ScreenshotClip, AFrameThatCannotBeWrittenEndsTheRunWithAnErrorAndLeavesNoFile)
