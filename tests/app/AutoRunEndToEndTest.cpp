@@ -141,6 +141,14 @@ namespace
         return stills;
     }
 
+    juce::StringPairArray variablesOf (std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        juce::StringPairArray variables;
+        for (const auto& [name, value] : pairs)
+            variables.set (name, value);
+        return variables;
+    }
+
     juce::StringArray namesIn (const juce::File& folder)
     {
         juce::StringArray names;
@@ -184,9 +192,7 @@ namespace
 
 TEST_F (AutoRunEndToEnd, ScreenshotsRunUnattendedAndWriteEveryOutputWhole)
 {
-    juce::StringPairArray variables;
-    variables.set ("BRIMVALE_AUTORUN", "screenshots");
-    AutoRun run (*session, variables);
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" } }));
     ASSERT_TRUE (run.install.program.existsAsFile());
     run.runToDone (84.0);
 
@@ -234,10 +240,7 @@ TEST_F (AutoRunEndToEnd, ScreenshotsRunUnattendedAndWriteEveryOutputWhole)
 
 TEST_F (AutoRunEndToEnd, TheChordsTourPlaysUnattendedToItsEnd)
 {
-    juce::StringPairArray variables;
-    variables.set ("BRIMVALE_AUTORUN", "demo");
-    variables.set ("BRIMVALE_AUTORUN_SCRIPT", "demo_script_1");
-    AutoRun run (*session, variables);
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "demo" }, { "BRIMVALE_AUTORUN_SCRIPT", "demo_script_1" } }));
     const double seconds = run.runToDone (60.0, "Chords");
     EXPECT_GE (seconds, 59.0) << "the tour follows the audio clock, 2 s a bar, to its last step";
     EXPECT_FALSE (run.install.resources.getChildFile ("Screenshots").exists()) << "a tour writes no screenshots";
@@ -247,10 +250,7 @@ TEST_F (AutoRunEndToEnd, TheChordsTourPlaysUnattendedToItsEnd)
 // program driving it never waits for a status that cannot come.
 TEST_F (AutoRunWindowClosedEndToEnd, ATourEndsAsDoneBeforeTheProgramExits)
 {
-    juce::StringPairArray variables;
-    variables.set ("BRIMVALE_AUTORUN", "demo");
-    variables.set ("BRIMVALE_AUTORUN_SCRIPT", "demo_script_1");
-    AutoRun run (*session, variables);
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "demo" }, { "BRIMVALE_AUTORUN_SCRIPT", "demo_script_1" } }));
     const auto end = run.closeTheWindowDuringTheRun (3.0);
     EXPECT_EQ (end["state"].toString(), "done") << run.diagnosis();
     EXPECT_FALSE (end.hasProperty ("message"));
@@ -261,10 +261,7 @@ TEST_F (AutoRunWindowClosedEndToEnd, ATourEndsAsDoneBeforeTheProgramExits)
 // a run that lost an output ends in "error" with the reason.
 TEST_F (AutoRunWindowClosedEndToEnd, AClipCutShortEndsTheRunInErrorBeforeTheProgramExits)
 {
-    juce::StringPairArray variables;
-    variables.set ("BRIMVALE_AUTORUN", "screenshots");
-    variables.set ("BRIMVALE_AUTORUN_STAGE", "clips");
-    AutoRun run (*session, variables);
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" }, { "BRIMVALE_AUTORUN_STAGE", "clips" } }));
     const auto end = run.closeTheWindowDuringTheRun (11.0);
     const auto clips = run.install.resources.getChildFile ("Clips");
     EXPECT_EQ (end["state"].toString(), "error") << run.diagnosis();
