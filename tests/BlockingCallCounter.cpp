@@ -12,6 +12,7 @@ namespace
     thread_local bool armed = false;
     thread_local long locks = 0;
     thread_local long written = 0;
+    thread_local long synced = 0;
 
     std::atomic<std::uintptr_t> callersBegin { 0 };
     std::atomic<std::uintptr_t> callersEnd { UINTPTR_MAX };
@@ -42,8 +43,10 @@ namespace
 
     using LockFunction = int (*) (pthread_mutex_t*);
     using WriteFunction = ssize_t (*) (int, const void*, size_t);
+    using SyncFunction = int (*) (int);
     std::atomic<LockFunction> nextLock { nullptr };
     std::atomic<WriteFunction> nextWrite { nullptr };
+    std::atomic<SyncFunction> nextFsync { nullptr }, nextFdatasync { nullptr };
 }
 
 extern "C"
@@ -61,6 +64,20 @@ extern "C"
             ++written;
         return next (nextWrite, "write") (fd, data, size);
     }
+
+    int fsync (int fd)
+    {
+        if (counts (__builtin_return_address (0)))
+            ++synced;
+        return next (nextFsync, "fsync") (fd);
+    }
+
+    int fdatasync (int fd)
+    {
+        if (counts (__builtin_return_address (0)))
+            ++synced;
+        return next (nextFdatasync, "fdatasync") (fd);
+    }
 }
 
 namespace blockingcalls
@@ -69,6 +86,7 @@ namespace blockingcalls
     {
         locks = 0;
         written = 0;
+        synced = 0;
         armed = true;
     }
 
@@ -77,6 +95,8 @@ namespace blockingcalls
     long mutexLocks() noexcept { return locks; }
 
     long writes() noexcept { return written; }
+
+    long diskSyncs() noexcept { return synced; }
 
     void countOnlyCallersWithin (const void* begin, const void* end) noexcept
     {

@@ -5,4 +5,6 @@ set_tests_properties(
     StandaloneEndToEnd.PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowClosesCleanly
     AutoRunEndToEnd.ScreenshotsRunUnattendedAndWriteEveryOutputWhole
     AutoRunEndToEnd.TheChordsTourPlaysUnattendedToItsEnd
+    AutoRunWindowClosedEndToEnd.ATourEndsAsDoneBeforeTheProgramExits
+    AutoRunWindowClosedEndToEnd.AClipCutShortEndsTheRunInErrorBeforeTheProgramExits
     PROPERTIES RESOURCE_LOCK built_standalone)

@@ -85,6 +85,16 @@ namespace e2e
             return {};
         }
 
+        // The id of the program's visible "Brimvale" window once it shows one within the time;
+        // empty when none appears (xdotool finds it).
+        juce::String windowOf (const SpawnedProcess& program, int milliseconds) const
+        {
+            return waitForOutput ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (program.processId()), "--name", "^Brimvale$" },
+                                  milliseconds, [] (const juce::String& ids) { return ids.trim().isNotEmpty(); })
+                .trim()
+                .upToFirstOccurrenceOf ("\n", false, false);
+        }
+
         // The session's PulseAudio server with its null sink "nullsink"; null when it did not come
         // up (its log is "pulse.log").
         std::unique_ptr<SpawnedProcess> startNullSink() const

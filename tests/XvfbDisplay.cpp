@@ -119,6 +119,23 @@ void XvfbDisplay::stopServer()
     server.reset();
 }
 
+bool XvfbDisplay::askToClose (unsigned long window) const
+{
+    if (connection == nullptr)
+        return false;
+    auto* display = connection->display;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent (display, window, False, NoEventMask, &event) != 0;
+    XSync (display, False);
+    return sent;
+}
+
 juce::Image XvfbDisplay::grab (void* nativeWindowHandle, int width, int height) const
 {
     if (connection == nullptr || nativeWindowHandle == nullptr)

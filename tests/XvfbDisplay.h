@@ -23,6 +23,10 @@ public:
     // The window's pixels as the X server holds them (opaque ARGB); a null image when unreadable.
     juce::Image grab (void* nativeWindowHandle, int width, int height) const;
 
+    // Asks a window, of this process or another, to close, the way a window manager does when the
+    // user closes it; false when the request could not be sent.
+    bool askToClose (unsigned long window) const;
+
 private:
     XvfbDisplay();
     bool startServer();

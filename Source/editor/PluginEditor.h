@@ -150,6 +150,8 @@ public:
     juce::StringArray demoScriptIds;
     juce::Label trackLabel;
     juce::String lastTrackName;
+    // Destroyed first, the auto-run controller before the runners: a run still in progress when the
+    // window closes is ended and reported while its runner is still there.
     ShotController shotController;
     DemoController demoController;
     AutoRunController autoRunController;

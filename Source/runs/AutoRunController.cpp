@@ -12,6 +12,7 @@ namespace
     constexpr int goTimeoutTicks = 2400;   // 120 s
     constexpr double overrunSeconds = 60.0;
     constexpr int drainTicks = 30;
+    constexpr const char* closedBeforeStart = "auto-run: the program closed before the run started";
 
     juce::String environment (const char* name, const juce::String& fallback = {})
     {
@@ -34,6 +35,24 @@ AutoRunController::AutoRunController (KorvanePluginEditor& editorToDrive)
 AutoRunController::~AutoRunController()
 {
     stopTimer();
+    switch (stage)
+    {
+        case settle:
+        case waitForGo: writeEnd ("error", closedBeforeStart); break;
+        case watch:
+        case drain: endWithTheWindow(); break;
+        case off: break;
+    }
+}
+
+// The run ends through its own end, as a stopped one does (a clip it was recording is cut short and
+// deleted), and that end is written while the program still runs: a program driving this one then
+// never waits for a status that cannot come. Only the status is written; the program is quitting.
+void AutoRunController::endWithTheWindow()
+{
+    if (tool->running)
+        tool->stop ({}, true);
+    writeEnd (tool->runError.isEmpty() ? "done" : "error", tool->runError);
 }
 
 //==============================================================================
@@ -149,21 +168,26 @@ void AutoRunController::watchRun()
 //==============================================================================
 void AutoRunController::fail (const juce::String& message)
 {
-    stopTimer();
-    writeStatus ("error", message);
+    writeEnd ("error", message);
     editor.showMessage (message);
-    end();
+    requestQuit();
 }
 
 void AutoRunController::finish()
 {
+    writeEnd ("done", {});
+    requestQuit();
+}
+
+void AutoRunController::writeEnd (const juce::String& state, const juce::String& message)
+{
     stopTimer();
-    writeStatus ("done", {});
-    end();
+    stage = off;
+    writeStatus (state, message);
 }
 
 // Asks the application to quit as it does when the system asks it to.
-void AutoRunController::end()
+void AutoRunController::requestQuit()
 {
     if (! quitWhenDone)
         return;

@@ -9,7 +9,8 @@ class ScriptedRun;
 // environment variables, so that another program can drive Brimvale: it lets the window settle,
 // plans the run and reports "armed" in a JSON status file, waits for a go file when one is named,
 // watches the run against its planned length, reports "done" or "error", and unless told otherwise
-// asks the application to quit.
+// asks the application to quit. When the window closes or the program quits first, the run ends
+// there and its end is reported before the program exits.
 //
 //   BRIMVALE_AUTORUN         "demo" or "screenshots" (letter case ignored); anything else: off
 //   BRIMVALE_AUTORUN_STATUS  the status file (none: no status is written)
@@ -22,6 +23,8 @@ class AutoRunController : public juce::Timer
 {
 public:
     explicit AutoRunController (KorvanePluginEditor& editor);
+    // The window is closing (the editor destroys its runners after this): a run still in progress
+    // ends here, and an auto-run that has not reported its end yet reports it now.
     ~AutoRunController() override;
 
     // Reads the environment once and returns at once; the editor calls it last.
@@ -31,13 +34,17 @@ public:
     void timerCallback() override;
 
 private:
-    enum Stage { settle = 0, waitForGo = 1, watch = 2, drain = 3 };
+    // off: no auto-run, or its end is reported (nothing more is written).
+    enum Stage { settle = 0, waitForGo = 1, watch = 2, drain = 3, off = 4 };
 
     void writeStatus (const juce::String& state, const juce::String& message);
     juce::var statusOf (const juce::String& state, const juce::String& message) const;
     void fail (const juce::String& message);
     void finish();
-    void end();
+    // Reports the auto-run's end, once: the timer stops and the stage is off.
+    void writeEnd (const juce::String& state, const juce::String& message);
+    void requestQuit();
+    void endWithTheWindow();
     // Takes one tick of the current stage's countdown; true once the countdown has run out.
     bool countDown();
 
@@ -48,7 +55,7 @@ private:
     KorvanePluginEditor& editor;
     ScriptedRun* tool = nullptr;
     juce::String toolName;
-    Stage stage = settle;
+    Stage stage = off;
     juce::File statusFile, goFile;
     bool quitWhenDone = true;
     double seconds = 0.0;

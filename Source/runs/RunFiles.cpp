@@ -17,28 +17,25 @@ juce::Array<juce::File> RunFiles::foldersAbove (const juce::File& program, int c
     return folders;
 }
 
-std::unique_ptr<juce::FileOutputStream> RunFiles::openReplacing (const juce::File& file, size_t bufferSize)
+// With no buffer the framework's stream hands every write to the system at once and checks that all
+// of it was taken; a buffered one would write its last bytes when it closes, unchecked, unless it
+// were flushed, which also forces the file to disk.
+std::unique_ptr<juce::FileOutputStream> RunFiles::openReplacing (const juce::File& file)
 {
     if (! file.deleteFile() || file.exists())
         return nullptr;
-    auto stream = std::make_unique<juce::FileOutputStream> (file, bufferSize);
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 0);
     if (! stream->openedOk())
         return nullptr;
     return stream;
-}
-
-bool RunFiles::flushedWhole (juce::FileOutputStream& stream)
-{
-    stream.flush();
-    return stream.getStatus().wasOk();
 }
 
 bool RunFiles::replaceWithBytes (const juce::File& file, const void* data, size_t size)
 {
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
-        auto stream = openReplacing (temporary.getFile(), 32768);
-        if (stream == nullptr || ! stream->write (data, size) || ! flushedWhole (*stream))
+        auto stream = openReplacing (temporary.getFile());
+        if (stream == nullptr || ! stream->write (data, size))
             return false;
     }
     return temporary.overwriteTargetFileWithTemporary();

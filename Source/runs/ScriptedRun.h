@@ -46,8 +46,8 @@ public:
     bool running = false;
     // Why the last start refused; empty after a start that ran.
     juce::String lastMessage;
-    // Why the last run ended in failure (an output it could not write); empty when it finished or
-    // was stopped.
+    // Why the last run ended in failure: an output it could not write, or one it had begun and lost
+    // because the run was cut short (a clip). Empty when it finished or was stopped with nothing lost.
     juce::String runError;
     // The program the tour scripts and the output folders are looked for above.
     juce::File programFile;

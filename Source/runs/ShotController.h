@@ -117,6 +117,7 @@ private:
     std::unique_ptr<juce::FileOutputStream> frameStream;
     juce::File frameFile;
     juce::Image frameImage;
+    juce::HeapBlock<char> frameBytes; // the frame as the file holds it, gathered from frameImage's rows
     std::unique_ptr<KorvaneAudioProcessor::ClipAudioCapture> clipAudio;
     juce::String clipBaseName;
     bool clipPresetLoaded = false, clipPrepared = false;

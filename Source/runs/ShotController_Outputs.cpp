@@ -3,7 +3,7 @@
 // carries the frame size and rate) with a 24-bit WAV of the processed output, which the audio
 // thread copies into a capture lent to it while the frames are taken. Every file is written whole
 // and checked; one that cannot be written ends the run with an error, and an unfinished clip leaves
-// no file behind.
+// no file behind. Nothing is forced to disk (RunFiles).
 
 #include "runs/ShotController.h"
 
@@ -11,16 +11,17 @@
 #include "runs/RunFiles.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
     constexpr double stillScale = 4.0, clipScale = 2.0;
     constexpr int framesPerSecond = 30;
     constexpr double clipBeats = ShotController::clipBars * ShotController::beatsPerBar;
-    // Unbuffered: every row goes straight to the file, so a frame is whole there once it is emitted,
-    // without the forced write to disk a flush costs (half a frame's time).
-    constexpr size_t frameBufferBytes = 0;
     constexpr int bytesPerPixel = 4;
+    // A frame goes to the file in writes of this size, which the system takes several times faster
+    // than rows or whole frames (measured for a clip's 1.6 GB: 0.3 s against 1.5 to 2 s).
+    constexpr size_t frameWriteBytes = 256 * 1024;
 
     int evenBelow (int size)
     {
@@ -84,6 +85,7 @@ void ShotController::openClip (size_t index)
     frameCount = juce::roundToInt (secondsForBeats (clipBeats) * framesPerSecond);
     framesWritten = 0;
     frameImage = {};
+    frameBytes.free();
     clipBaseName = juce::String ("Clip_Desktop_") + clipSubject + "_" + themeName (clip.theme);
 
     // An old recording of this name must not pass for this clip's audio.
@@ -92,7 +94,7 @@ void ShotController::openClip (size_t index)
                                           + juce::String (framesPerSecond) + "fps.rgba");
     if (! audioFile.deleteFile())
         return failRun (couldNotWrite (audioFile));
-    frameStream = RunFiles::openReplacing (frameFile, frameBufferBytes);
+    frameStream = RunFiles::openReplacing (frameFile);
     if (frameStream == nullptr)
         return failRun (couldNotWrite (frameFile));
 
@@ -122,25 +124,34 @@ void ShotController::writeDueFrames (double startBeat, double beats)
             return failRun (couldNotWrite (frameFile));
 }
 
+// The picture is painted, then gathered into the frame as the file holds it: rows from the top, only
+// each row's pixels (not the image's row stride); an ARGB pixel lies in memory as blue, green, red,
+// alpha on this little-endian platform, which is the file's order.
 void ShotController::renderClipFrame()
 {
+    const auto rowBytes = (size_t) frameWidth * bytesPerPixel;
     if (! frameImage.isValid())
+    {
         frameImage = juce::Image (juce::Image::ARGB, frameWidth, frameHeight, false);
+        frameBytes.malloc (rowBytes * (size_t) frameHeight);
+    }
     paintView (frameImage);
+
+    const juce::Image::BitmapData pixels (frameImage, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < frameHeight; ++y)
+        std::memcpy (frameBytes + rowBytes * (size_t) y, pixels.getLinePointer (y), rowBytes);
 }
 
-// Rows from the top, only each row's pixels (not the image's row stride); an ARGB pixel lies in
-// memory as blue, green, red, alpha on this little-endian platform, which is the file's order.
-// Every row's write is checked, so a failed write is noticed at its frame; the file is flushed to
-// disk once, when it closes.
+// Every write is checked whole, so the frame is in the file once it is emitted and a failed write is
+// noticed at its frame.
 bool ShotController::emitClipFrame()
 {
-    const juce::Image::BitmapData pixels (frameImage, juce::Image::BitmapData::readOnly);
-    bool written = true;
-    for (int y = 0; y < frameHeight && written; ++y)
-        written = frameStream->write (pixels.getLinePointer (y), (size_t) frameWidth * bytesPerPixel);
     ++framesWritten;
-    return written && frameStream->getStatus().wasOk();
+    const auto size = (size_t) frameWidth * bytesPerPixel * (size_t) frameHeight;
+    for (size_t offset = 0; offset < size; offset += frameWriteBytes)
+        if (! frameStream->write (frameBytes + offset, std::min (frameWriteBytes, size - offset)))
+            return false;
+    return true;
 }
 
 //==============================================================================
@@ -150,29 +161,33 @@ void ShotController::withdrawCapture()
     editor.processorRef.withdrawClipCapture();
 }
 
-// keep: the clip is complete, so its frames stay and its audio is written; otherwise (or when a
-// file cannot be written) the frame file goes, so an unfinished clip leaves nothing behind.
+// keep: the clip is complete, so its frames stay and its audio is written, or the run fails when the
+// audio cannot be. Otherwise the clip was cut short (the run ended before its last frame). Either
+// way a clip that is not whole leaves no file behind, and the run's end names the loss.
 void ShotController::closeClipFile (bool keep)
 {
     withdrawCapture();
-    juce::String failure;
+    juce::String loss;
     if (frameStream != nullptr)
     {
-        const bool framesWhole = RunFiles::flushedWhole (*frameStream);
         frameStream.reset();
-        if (keep && ! framesWhole)
-            failure = couldNotWrite (frameFile);
-        else if (keep && ! writeClipAudio())
-            failure = couldNotWrite (clipsFolder.getChildFile (clipBaseName + ".wav"));
+        if (! keep)
+            loss = "Screenshots: the clip was cut short, so its partial file was deleted: " + frameFile.getFullPathName();
+        else if (! writeClipAudio())
+            loss = couldNotWrite (clipsFolder.getChildFile (clipBaseName + ".wav"));
 
-        if (keep && failure.isEmpty())
+        if (loss.isEmpty())
             ++clipsWritten;
         else
             frameFile.deleteFile();
     }
     clipAudio.reset();
-    if (failure.isNotEmpty())
-        failRun (failure);
+    if (loss.isEmpty())
+        return;
+    if (keep)
+        failRun (loss);
+    else if (runError.isEmpty()) // the run is ending already; a reason it failed for comes first
+        runError = loss;
 }
 
 // An empty capture (no audio reached the clip) writes no file.

@@ -1,8 +1,9 @@
 // The built desktop standalone driven unattended, as another program drives it: started by its
 // absolute path on a private X server, with a private PulseAudio null sink as its sound card and a
 // fresh home folder, told by BRIMVALE_AUTORUN what to run, watched through its status file and
-// started with its go file. The program finds its output folders by walking up from itself, so it
-// runs from a scratch tree shaped like the source tree (never the developer's own Resources).
+// started with its go file; and its window closed by the user during a run. The program finds its
+// output folders by walking up from itself, so it runs from a scratch tree shaped like the source
+// tree (never the developer's own Resources).
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,26 @@ namespace
             std::cout << "[ measured ] the run took " << seconds << " s of a planned " << plannedSeconds << " s" << std::endl;
             return seconds;
         }
+
+        // Arms, goes, and `seconds` into the run closes the window as the user closes it; the status
+        // the program left behind when it exited.
+        juce::var closeTheWindowDuringTheRun (double seconds)
+        {
+            const auto armed = waitForState ({ "armed", "error" }, 60000);
+            EXPECT_EQ (armed["state"].toString(), "armed") << diagnosis();
+            const auto window = session.windowOf (*app, 15000);
+            EXPECT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << diagnosis();
+            if (armed["state"].toString() != "armed" || window.isEmpty())
+                return armed;
+
+            go.create();
+            const auto running = waitForState ({ "running", "done", "error" }, 10000);
+            EXPECT_EQ (running["state"].toString(), "running") << diagnosis();
+            juce::Thread::sleep ((int) (seconds * 1000.0));
+            EXPECT_TRUE (XvfbDisplay::shared().askToClose ((unsigned long) window.getLargeIntValue()));
+            EXPECT_EQ (app->waitForExit (20000), std::optional<int> (0)) << "the program ends cleanly when its window closes" << diagnosis();
+            return readStatus();
+        }
     };
 
     juce::StringArray expectedStills()
@@ -118,6 +139,14 @@ namespace
         stills.add ("Screenshot_Desktop_Delay_Cream.PNG");
         stills.sort (true);
         return stills;
+    }
+
+    juce::StringPairArray variablesOf (std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        juce::StringPairArray variables;
+        for (const auto& [name, value] : pairs)
+            variables.set (name, value);
+        return variables;
     }
 
     juce::StringArray namesIn (const juce::File& folder)
@@ -147,13 +176,23 @@ namespace
             ASSERT_NE (pulse, nullptr) << "the private PulseAudio server did not come up" << tail (session->file ("pulse.log"));
         }
     };
+
+    // The same, for the runs whose window the user closes (xdotool finds the window).
+    struct AutoRunWindowClosedEndToEnd : AutoRunEndToEnd
+    {
+        void SetUp() override
+        {
+            if (const auto missing = e2e::missingTools ({ "xdotool" }); ! missing.isEmpty())
+                GTEST_SKIP() << "Cannot close the standalone's window: missing " << missing.joinIntoString (", ")
+                             << " (package xdotool; scripts/setup.sh installs it).";
+            AutoRunEndToEnd::SetUp();
+        }
+    };
 }
 
 TEST_F (AutoRunEndToEnd, ScreenshotsRunUnattendedAndWriteEveryOutputWhole)
 {
-    juce::StringPairArray variables;
-    variables.set ("BRIMVALE_AUTORUN", "screenshots");
-    AutoRun run (*session, variables);
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" } }));
     ASSERT_TRUE (run.install.program.existsAsFile());
     run.runToDone (84.0);
 
@@ -201,11 +240,32 @@ TEST_F (AutoRunEndToEnd, ScreenshotsRunUnattendedAndWriteEveryOutputWhole)
 
 TEST_F (AutoRunEndToEnd, TheChordsTourPlaysUnattendedToItsEnd)
 {
-    juce::StringPairArray variables;
-    variables.set ("BRIMVALE_AUTORUN", "demo");
-    variables.set ("BRIMVALE_AUTORUN_SCRIPT", "demo_script_1");
-    AutoRun run (*session, variables);
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "demo" }, { "BRIMVALE_AUTORUN_SCRIPT", "demo_script_1" } }));
     const double seconds = run.runToDone (60.0, "Chords");
     EXPECT_GE (seconds, 59.0) << "the tour follows the audio clock, 2 s a bar, to its last step";
     EXPECT_FALSE (run.install.resources.getChildFile ("Screenshots").exists()) << "a tour writes no screenshots";
+}
+
+// The user closes the window during a run: the program writes the run's end before it exits, so a
+// program driving it never waits for a status that cannot come.
+TEST_F (AutoRunWindowClosedEndToEnd, ATourEndsAsDoneBeforeTheProgramExits)
+{
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "demo" }, { "BRIMVALE_AUTORUN_SCRIPT", "demo_script_1" } }));
+    const auto end = run.closeTheWindowDuringTheRun (3.0);
+    EXPECT_EQ (end["state"].toString(), "done") << run.diagnosis();
+    EXPECT_FALSE (end.hasProperty ("message"));
+    EXPECT_EQ (end["script"].toString(), "Chords");
+}
+
+// Closed while the clip records (its frames run from 8 s to 16 s): the partial clip is deleted, and
+// a run that lost an output ends in "error" with the reason.
+TEST_F (AutoRunWindowClosedEndToEnd, AClipCutShortEndsTheRunInErrorBeforeTheProgramExits)
+{
+    AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" }, { "BRIMVALE_AUTORUN_STAGE", "clips" } }));
+    const auto end = run.closeTheWindowDuringTheRun (11.0);
+    const auto clips = run.install.resources.getChildFile ("Clips");
+    EXPECT_EQ (end["state"].toString(), "error") << run.diagnosis();
+    EXPECT_EQ (end["message"].toString(), "Screenshots: the clip was cut short, so its partial file was deleted: "
+                                              + clips.getChildFile ("Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba").getFullPathName());
+    EXPECT_EQ (namesIn (clips), juce::StringArray()) << "no partial clip is left behind";
 }

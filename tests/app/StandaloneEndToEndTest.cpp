@@ -11,8 +11,6 @@
 
 #include "processor/SampleFiles.h"
 
-#include <X11/Xlib.h>
-
 #include <cmath>
 #include <csignal>
 #include <thread>
@@ -27,25 +25,6 @@ namespace
     // Where the "Play" button's centre lies in the standalone's window: the framework's window
     // border (4) and title bar (26), then the bar's inset (8, 4) and half the 70 x 28 button.
     constexpr int kPlayX = 4 + 8 + 35, kPlayY = 4 + 26 + 4 + 14;
-
-    // Closes a window the way a window manager does when the user closes it.
-    bool askWindowToClose (const juce::String& display, unsigned long window)
-    {
-        auto* connection = XOpenDisplay (display.toRawUTF8());
-        if (connection == nullptr)
-            return false;
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom (connection, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) XInternAtom (connection, "WM_DELETE_WINDOW", False);
-        event.xclient.data.l[1] = CurrentTime;
-        const bool sent = XSendEvent (connection, window, False, NoEventMask, &event) != 0;
-        XSync (connection, False);
-        XCloseDisplay (connection);
-        return sent;
-    }
 
     // Interleaved stereo float frames as parec wrote them.
     std::vector<float> readRecording (const juce::File& file)
@@ -148,10 +127,7 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     // The program as the build made it, with nothing from this process but the session.
     SpawnedProcess app ({ BRIMVALE_STANDALONE }, session.environment, session.file ("app.out"), session.file ("app.log"));
     ASSERT_TRUE (app.started()) << BRIMVALE_STANDALONE;
-    const auto window = session.waitForOutput ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (app.processId()),
-                                                                 "--name", "^Brimvale$" }, 15000,
-                                               [] (const juce::String& ids) { return ids.trim().isNotEmpty(); })
-                            .trim().upToFirstOccurrenceOf ("\n", false, false);
+    const auto window = session.windowOf (app, 15000);
     ASSERT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << tail (session.file ("app.log"));
     ASSERT_TRUE (session.waitForOutput ({ "pactl", "list", "short", "sink-inputs" }, 10000,
                                         [] (const juce::String& streams) { return streams.trim().isNotEmpty(); })
@@ -168,7 +144,7 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     const auto samples = recordAfterOnset (recording, 15000);
     recorder.stop (SIGINT);
 
-    ASSERT_TRUE (askWindowToClose (xServer.name(), (unsigned long) window.getLargeIntValue()));
+    ASSERT_TRUE (xServer.askToClose ((unsigned long) window.getLargeIntValue()));
     const auto exitCode = app.waitForExit (10000);
     EXPECT_EQ (exitCode, std::optional<int> (0)) << "the standalone did not end cleanly when its window was closed" << tail (session.file ("app.log"));
 

@@ -273,3 +273,65 @@ TEST (AutoRun, AStatusFileFromAnEarlierRunStaysUntilTheFirstWrite)
     autoRun.ticks (1);
     EXPECT_EQ (autoRun.state(), "armed");
 }
+
+// Closing the window (the program quitting) ends a run still in progress and writes the auto-run's
+// end at once, so a program driving this one never waits for it: "done" for a run that lost nothing,
+// "error" with the reason for one that lost an output or had not started.
+TEST (AutoRun, ClosingTheWindowWritesTheEndAtOnce)
+{
+    const auto cutShort = [] (const AutoWindow& a)
+    {
+        return "Screenshots: the clip was cut short, so its partial file was deleted: "
+               + a.window->tree.clips().getChildFile ("Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba").getFullPathName();
+    };
+    struct Row
+    {
+        const char* what;
+        AutoWindow::Options options;
+        int ticks;
+        const char* state;
+        std::function<juce::String (const AutoWindow&)> message;
+    };
+    const Row rows[] {
+        { "while the window settles", { "demo" }, 0, "error", [] (const AutoWindow&) { return "auto-run: the program closed before the run started"; } },
+        { "while armed, before the go file", { "demo", true, true }, kSettleTicks + 5, "error",
+          [] (const AutoWindow&) { return "auto-run: the program closed before the run started"; } },
+        { "during a tour", { "demo" }, kSettleTicks + 1, "done", [] (const AutoWindow&) { return juce::String(); } },
+        { "during the stills", { "screenshots", true, false, nullptr, "stills" }, kSettleTicks + 1, "done",
+          [] (const AutoWindow&) { return juce::String(); } },
+        { "during the clip", { "screenshots", true, false, nullptr, "clips" }, kSettleTicks + 1, "error", cutShort },
+    };
+    for (const auto& row : rows)
+    {
+        AutoWindow autoRun (row.options);
+        autoRun.ticks (row.ticks);
+        const auto message = row.message (autoRun);
+        autoRun.window.reset();
+        EXPECT_EQ (autoRun.state(), juce::String (row.state)) << row.what;
+        EXPECT_EQ (autoRun.readStatus()["message"].toString(), message) << row.what;
+    }
+}
+
+TEST (AutoRun, ARunThatEndedBeforeTheWindowClosedIsDoneAtOnce)
+{
+    AutoWindow autoRun ({ "demo" });
+    autoRun.ticks (kSettleTicks + 1);
+    auto& tour = autoRun.window->editor.demoController;
+    autoRun.window->editor.playButton.onClick();
+    tour.timerCallback();
+    autoRun.ticks (1);
+    ASSERT_EQ (autoRun.state(), "running") << "the end is due 1.5 s later";
+    autoRun.window.reset();
+    EXPECT_EQ (autoRun.state(), "done");
+    EXPECT_EQ (autoRun.members(), withScript (kArmedMembers));
+}
+
+TEST (AutoRun, AnEndAlreadyWrittenIsNotWrittenAgain)
+{
+    AutoWindow autoRun ({ "screenshots", true, false, nullptr, "all" });
+    autoRun.ticks (kSettleTicks);
+    ASSERT_EQ (autoRun.state(), "error");
+    ASSERT_TRUE (autoRun.status.deleteFile());
+    autoRun.window.reset();
+    EXPECT_FALSE (autoRun.status.exists());
+}

@@ -1,4 +1,5 @@
 #include "FileFaults.h"
+#include "BlockingCallCounter.h"
 #include "RunFixture.h"
 #include "RunOutputs.h"
 
@@ -360,6 +361,29 @@ TEST (ScreenshotClip, FramesAreWholeRowsOfBlueGreenRedAlphaPacedByTheClock)
     EXPECT_EQ (std::memcmp (bytes, pixels.getLinePointer (0), runoutputs::kFrameWidth * 4), 0) << "the top row comes first";
 }
 
+// Nothing is forced to disk on the message thread: for a clip's 1.6 GB that held the window up for
+// seconds when the clip closed.
+TEST (ScreenshotClip, AFinishedClipIsWholeInItsFilesAndNothingIsForcedToDisk)
+{
+    ShotWindow window ("clips");
+    window.start();
+    window.playBeats (32.0);
+    blockingcalls::arm();
+    window.shots.tick (16.0);
+    window.shots.tick (32.0);
+    blockingcalls::disarm();
+
+    EXPECT_EQ (blockingcalls::diskSyncs(), 0);
+    EXPECT_FALSE (window.shots.running);
+    EXPECT_TRUE (window.shots.runError.isEmpty()) << window.shots.runError;
+    EXPECT_EQ (window.infoLine(), "1 clips written to Clips");
+    EXPECT_EQ (window.frameFile().getSize(), runoutputs::kFrameCount * runoutputs::kFrameBytes);
+    EXPECT_TRUE (runoutputs::everyAlphaOpaque (runoutputs::readFrame (window.frameFile(), runoutputs::kFrameCount - 1)));
+    const auto wav = runoutputs::readWav (window.clipAudio());
+    ASSERT_NE (wav.reader, nullptr);
+    EXPECT_EQ (wav.reader->lengthInSamples, 8 * (juce::int64) runtest::kRate) << "the clip's 8 s from its start beat";
+}
+
 // An unfinished clip leaves nothing behind: no frame file and no audio.
 TEST (ScreenshotClip, StoppingDuringTheClipLeavesNoOutputFiles)
 {
@@ -377,6 +401,8 @@ TEST (ScreenshotClip, StoppingDuringTheClipLeavesNoOutputFiles)
     EXPECT_EQ (window.processor.clipCapture.load(), nullptr);
     EXPECT_EQ (window.processor.themeIndex.load(), 0);
     EXPECT_EQ (window.infoLine(), "Screenshots cancelled");
+    EXPECT_EQ (window.shots.runError, "Screenshots: the clip was cut short, so its partial file was deleted: " + window.frameFile().getFullPathName())
+        << "a run that lost its clip did not end well";
 }
 
 TEST (ScreenshotClip, AFrameThatCannotBeWrittenEndsTheRunWithAnErrorAndLeavesNoFile)
