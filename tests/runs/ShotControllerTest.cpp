@@ -1,5 +1,5 @@
-#include "FileFaults.h"
 #include "BlockingCallCounter.h"
+#include "FileFaults.h"
 #include "RunFixture.h"
 #include "RunOutputs.h"
 
