@@ -1,4 +1,4 @@
-// The framework's AIFF and FLAC readers as cmake/patches mends them, read through the format
+// The framework's AIFF, FLAC and WAV readers as cmake/patches mends them, read through the format
 // manager with the basic formats, as the sample player reads files: hostile files end quickly in a
 // refusal or a harmless result, and ordinary files read as they were written.
 
@@ -185,4 +185,37 @@ TEST (FlacReader, TheHostileFileReadsWithinRange)
     ASSERT_NE (reader, nullptr);
     const auto audio = readAll (*reader);
     EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
+}
+
+// A WAV file whose header names no speakers gets its channels numbered on from discreteChannel0, one
+// type a channel: past the 128th, that value lay outside the channel type enumeration (undefined
+// behaviour, which the address build stops on). The reader lays out every channel the header claims.
+TEST (WavReader, UnnamedChannelsPastTheEnumerationsNamesAreLaidOut)
+{
+    constexpr int channels = 300;
+    juce::MemoryOutputStream out;
+    const auto chunk = [&out] (const char* id, int size) { out.write (id, 4); out.writeInt (size); };
+    chunk ("RIFF", 4 + 8 + 40 + 8 + channels * 2);
+    out.write ("WAVE", 4);
+    chunk ("fmt ", 40);
+    out.writeShort ((short) 0xfffe); // extensible, so that the reader reads a speaker mask
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * 2);
+    out.writeShort ((short) (channels * 2));
+    out.writeShort (16);
+    out.writeShort (22);
+    out.writeShort (16);
+    out.writeInt (0); // no speakers named
+    const juce::uint8 pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+    out.write (pcm, sizeof (pcm));
+    chunk ("data", channels * 2);
+    out.writeRepeatedByte (0, (size_t) channels * 2);
+
+    Formats formats;
+    const auto [reads, reader] = formats.open (out.getMemoryBlock(), "many channels.wav");
+    ASSERT_NE (reader, nullptr);
+    const auto layout = reader->getChannelLayout();
+    ASSERT_EQ (layout.size(), channels);
+    EXPECT_EQ ((int) layout.getTypeOfChannel (channels - 1), (int) juce::AudioChannelSet::discreteChannel0 + channels - 1);
 }

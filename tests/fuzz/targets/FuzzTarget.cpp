@@ -39,7 +39,10 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    sharedProcessor();
+    // What the first input would set up once (the standalone's window and its art) is set up here,
+    // outside the time each input is given.
+    static const std::uint8_t nothing = 0;
+    fuzzing::BRIMVALE_FUZZ_ENTRY (sharedProcessor(), &nothing, 0);
     return 0;
 }
 
