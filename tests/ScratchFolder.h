@@ -15,10 +15,11 @@ namespace testfolders
         ~ScratchFolder() { folder.deleteRecursively(); }
     };
 
-    // Runs a program to its end: true when it started, finished within two minutes and exited with 0.
+    // Runs a program to its end: true when it started and exited with 0. No time limit of its own:
+    // a sanitizer build on a busy machine takes minutes, and ctest's timeout catches a hang.
     inline bool runToCompletion (const juce::StringArray& command)
     {
         juce::ChildProcess program;
-        return program.start (command) && program.waitForProcessToFinish (120000) && program.getExitCode() == 0;
+        return program.start (command) && program.waitForProcessToFinish (-1) && program.getExitCode() == 0;
     }
 }
