@@ -264,6 +264,15 @@ TEST_F (AutoRunWindowClosedEndToEnd, AClipCutShortEndsTheRunInErrorBeforeTheProg
     AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" }, { "BRIMVALE_AUTORUN_STAGE", "clips" } }));
     const auto end = run.closeTheWindowDuringTheRun (11.0);
     const auto clips = run.install.resources.getChildFile ("Clips");
+#if defined(__SANITIZE_THREAD__)
+    // Under the thread sanitizer the message thread falls seconds behind the clip's frames, so the
+    // close can be handled only after the clip has ended whole: then the run lost nothing.
+    if (end["state"].toString() == "done")
+    {
+        EXPECT_EQ (namesIn (clips).size(), 2) << "a run that ends in \"done\" keeps its whole clip";
+        return;
+    }
+#endif
     EXPECT_EQ (end["state"].toString(), "error") << run.diagnosis();
     EXPECT_EQ (end["message"].toString(), "Screenshots: the clip was cut short, so its partial file was deleted: "
                                               + clips.getChildFile ("Clip_Desktop_Delay_Dark_1440x1144_30fps.rgba").getFullPathName());
