@@ -267,11 +267,18 @@ void KorvaneAudioProcessor::finishBlock (juce::AudioBuffer<float>& output) noexc
     clipCaptureInUse.store (false);
 }
 
+// With its input bus disabled (a host may deactivate it) the effect hears silence, so its tails
+// still ring out: the output channels, which the host need not have cleared, are silenced and
+// stand in for the input, as a host's shared buffer would.
 juce::AudioBuffer<float> KorvaneAudioProcessor::inputView (juce::AudioBuffer<float>& buffer)
 {
     const auto* bus = getBus (true, 0);
     if (bus == nullptr || ! bus->isEnabled())
-        return {};
+    {
+        auto silence = getBusBuffer (buffer, false, 0);
+        silence.clear();
+        return silence;
+    }
     auto view = getBusBuffer (buffer, true, 0);
     // Non-finite host samples would poison the engine's filters and delay lines.
     zeroNonFinite (view);

@@ -471,6 +471,47 @@ TEST_F (LoadedPlugin, HostBypassKeepsTheTrackInTimeAndTheTailFollowsTheMode)
     plugin->releaseResources();
 }
 
+// A host may deactivate the input bus. The wrapper then hands the plug-in output channels of its
+// own, not cleared, which still hold the last block the plug-in wrote: the plug-in must write the
+// effect of silence over them.
+TEST_F (LoadedPlugin, WithItsInputDeactivatedPlaysTheEffectOfSilence)
+{
+    prepareStereo();
+    juce::MidiBuffer midi;
+    hostedNamed ("Main - Mode").setValueNotifyingHost (7.0f / 63.0f); // Delay
+    juce::AudioBuffer<float> loud (2, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (loud.getWritePointer (c), 0.5f, 512);
+        plugin->processBlock (loud, midi);
+    }
+    ASSERT_GT (loud.getMagnitude (0, 512), 0.01f) << "the wrapper's channels hold a loud block";
+    plugin->releaseResources();
+
+    juce::AudioProcessor::BusesLayout noInput;
+    noInput.inputBuses.add (juce::AudioChannelSet::disabled());
+    noInput.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin->setBusesLayout (noInput));
+    plugin->prepareToPlay (48000.0, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> stale (2, 512);
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::FloatVectorOperations::fill (stale.getWritePointer (c), 0.9f, 512);
+            stale.setSample (c, 7, std::numeric_limits<float>::quiet_NaN());
+        }
+        plugin->processBlock (stale, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (stale.getSample (c, i), 0.0f) << "block " << block << ", channel " << c << ", sample " << i;
+    }
+    plugin->releaseResources();
+    prepareStereo();
+    plugin->releaseResources();
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;

@@ -144,21 +144,6 @@ TEST_F (ProcessorTest, ZeroSampleBlockIsBypassedButReportsLatency)
     processor.processBlockBypassed (empty, midi);
 }
 
-TEST_F (ProcessorTest, BlockWithoutInputBusLeavesOutputAsItCame)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::disabled());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
-    processor.prepareToPlay (kRate, kBlock);
-
-    auto buffer = signals::constant (2, kBlock, 0.125f);
-    process (buffer);
-    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
-    EXPECT_EQ (buffer.getSample (0, 10), 0.125f);
-    EXPECT_EQ (buffer.getSample (1, kBlock - 1), 0.125f);
-}
-
 // A host may pass more samples than it announced: the block is cut into calls the engine was
 // prepared for, and sounds as the same samples in blocks of the announced size would.
 TEST_F (ProcessorTest, ABlockLongerThanPreparedSoundsLikeBlocksOfThePreparedSize)
