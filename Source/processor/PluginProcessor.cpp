@@ -197,6 +197,7 @@ void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const int channels = std::max (getTotalNumOutputChannels(), 1);
     blendProcessor.prepare (channels, preparedBlockSize, sampleRate, readBlendParams());
     wholeSettings = readChunkSettings();
+    wholeClockSettings = modulators.readClockSettings();
     inputDelay.prepare (channels, maximumLatencySamples());
     dryScratch.setSize (channels, preparedBlockSize);
     preparePlayer (sampleRate, preparedBlockSize);
@@ -324,7 +325,7 @@ void KorvaneAudioProcessor::processBlockPlugin (juce::AudioBuffer<float>& buffer
     }
 
     const auto generation = settingsGeneration.load();
-    const auto clock = advanceModulatorClock (buffer.getNumSamples());
+    const auto clock = advanceModulatorClock (buffer.getNumSamples(), generation);
     processModulatedChunks (mode, input, output, clock, generation);
 }
 
@@ -420,23 +421,41 @@ void KorvaneAudioProcessor::processModulatedChunks (BlendMode mode, const juce::
     modulators.publishOverrides (modOverrides);
 }
 
-// The settings of one chunk, read as a whole. While a settings batch is open, or when one opened or
-// ended since the block began, the chunk keeps the last settings read whole, so the engine never
-// runs a mixture of two sounds.
-const KorvaneAudioProcessor::ChunkSettings& KorvaneAudioProcessor::settingsForChunk (const ModulatorClock& clock, int offset,
-                                                                                 std::uint32_t generation) noexcept
+// Settings read as a whole. While a settings batch is open, or when one opened or ended since the
+// block began, the last settings read whole are kept, so the audio thread never runs a mixture of
+// two sounds.
+template <typename Settings, typename Read>
+const Settings& KorvaneAudioProcessor::keptWhole (Settings& kept, std::uint32_t generation, Read&& read) noexcept
 {
     if (openSettingsBatches.load() != 0)
-        return wholeSettings;
+        return kept;
 
-    modulators.refreshOverrides (clock, offset, modOverrides);
-    auto read = readChunkSettings();
-    read.params.mixModulator = clock.mix;
+    const Settings fresh = read();
     // An update that changes nothing, so it is ordered after the reads above: a batch that opened
     // while they ran has moved the count by then.
     if (settingsGeneration.fetch_add (0) == generation)
-        wholeSettings = read;
-    return wholeSettings;
+        kept = fresh;
+    return kept;
+}
+
+// The settings of one chunk.
+const KorvaneAudioProcessor::ChunkSettings& KorvaneAudioProcessor::settingsForChunk (const ModulatorClock& clock, int offset,
+                                                                                 std::uint32_t generation) noexcept
+{
+    return keptWhole (wholeSettings, generation, [&]
+    {
+        modulators.refreshOverrides (clock, offset, modOverrides);
+        auto read = readChunkSettings();
+        read.params.mixModulator = clock.mix;
+        return read;
+    });
+}
+
+// What the modulator clock follows this block: a Random draw changes rates, sync and bars, and
+// a block rendered meanwhile keeps the clock of the sound it renders.
+const ModulatorClockSettings& KorvaneAudioProcessor::clockSettings (std::uint32_t generation) noexcept
+{
+    return keptWhole (wholeClockSettings, generation, [this] { return modulators.readClockSettings(); });
 }
 
 KorvaneAudioProcessor::ChunkSettings KorvaneAudioProcessor::readChunkSettings() const noexcept
@@ -556,9 +575,9 @@ float KorvaneAudioProcessor::modSwing (int modulator) const noexcept
     return modulators.modSwing (modulator);
 }
 
-ModulatorClock KorvaneAudioProcessor::advanceModulatorClock (int numSamples) noexcept
+ModulatorClock KorvaneAudioProcessor::advanceModulatorClock (int numSamples, std::uint32_t generation) noexcept
 {
-    return modulators.advance (HostTiming::fromPlayHead (getPlayHead()), engineSampleRate, numSamples);
+    return modulators.advance (clockSettings (generation), HostTiming::fromPlayHead (getPlayHead()), engineSampleRate, numSamples);
 }
 
 ModOverride KorvaneAudioProcessor::resolveModOverride (int target, double phase) const noexcept

@@ -209,6 +209,8 @@ private:
     void processModulatedChunks (BlendMode mode, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                  const ModulatorClock& clock, std::uint32_t generation);
     const ChunkSettings& settingsForChunk (const ModulatorClock& clock, int offset, std::uint32_t generation) noexcept;
+    template <typename Settings, typename Read>
+    const Settings& keptWhole (Settings& kept, std::uint32_t generation, Read&& read) noexcept;
     ChunkSettings readChunkSettings() const noexcept;
     int chunkLength (BlendMode mode, const ModulatorClock& clock) const noexcept;
     int latencyForSettings() const noexcept;
@@ -217,7 +219,8 @@ private:
     float modulatedReach (const char* id, float value) const noexcept;
 
     // Seams for work that builds on this road.
-    ModulatorClock advanceModulatorClock (int numSamples) noexcept;
+    ModulatorClock advanceModulatorClock (int numSamples, std::uint32_t generation) noexcept;
+    const ModulatorClockSettings& clockSettings (std::uint32_t generation) noexcept;
     bool renderStandaloneBlock (juce::AudioBuffer<float>& buffer) noexcept;
     void applyTourMasterIfNeeded (juce::AudioBuffer<float>& output) noexcept;
     void captureClipAudio (ClipAudioCapture& capture, const juce::AudioBuffer<float>& output) noexcept;
@@ -296,6 +299,7 @@ private:
     std::atomic<int> openSettingsBatches { 0 };
     std::atomic<std::uint32_t> settingsGeneration { 0 };
     ChunkSettings wholeSettings;
+    ModulatorClockSettings wholeClockSettings;
 
     // Made last and so destroyed first: its thread never outlives what it fills.
     std::unique_ptr<SourceLoader> sourceLoader;

@@ -328,7 +328,7 @@ bool KorvaneAudioProcessor::renderBlended (juce::AudioBuffer<float>& block, int 
     // Read before the clock moves, as the plug-in road does: a preset applied meanwhile waits whole.
     const auto generation = settingsGeneration.load();
     const double tempo = usableTempo (standaloneBpm.load());
-    const auto modulatorClock = modulators.advanceStandalone (clock, tempo, engineSampleRate, n);
+    const auto modulatorClock = modulators.advanceStandalone (clockSettings (generation), clock, tempo, engineSampleRate, n);
     processModulatedChunks (currentBlendMode(), input, block, modulatorClock, generation);
     return true;
 }

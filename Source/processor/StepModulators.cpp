@@ -63,6 +63,14 @@ namespace
     {
         return modulator >= 0 && modulator < kNumModulators;
     }
+
+    // Samples in a synced cycle of the given bars of 4/4 on the standalone clock; 0 when unusable.
+    juce::int64 cycleSamples (double bars, double bpm, double sampleRate) noexcept
+    {
+        if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0)
+            return 0;
+        return std::llround (60.0 / bpm * sampleRate * (bars * HostTiming {}.quarterNotesPerBar()));
+    }
 }
 
 float StepModulation::sanitizeStepValue (float value) noexcept
@@ -184,7 +192,19 @@ StepModulators::StepModulators (juce::AudioProcessorValueTreeState& parameters, 
 }
 
 //==============================================================================
-ModulatorClock StepModulators::advance (const HostTiming& host, double sampleRate, int numSamples) noexcept
+ModulatorClockSettings StepModulators::readClockSettings() const noexcept
+{
+    ModulatorClockSettings settings;
+    for (int m = 0; m < kNumModulators; ++m)
+    {
+        const auto& params = modulators[(size_t) m];
+        settings.modulators[(size_t) m] = { modulatorRunning (m), params.sync.load() > 0.5f, params.rate.load(), cycleBars (m) };
+    }
+    return settings;
+}
+
+ModulatorClock StepModulators::advance (const ModulatorClockSettings& settings, const HostTiming& host, double sampleRate,
+                                        int numSamples) noexcept
 {
     ModulatorClock clock;
     clock.tempo = host.tempoOr120();
@@ -194,13 +214,13 @@ ModulatorClock StepModulators::advance (const HostTiming& host, double sampleRat
     for (int m = 0; m < kNumModulators; ++m)
     {
         const auto index = (size_t) m;
-        const auto& params = modulators[index];
+        const auto& modulator = settings.modulators[index];
         double phase = freePhase[index];
         double increment = 0.0;
 
-        if (params.sync.load() > 0.5f || sr <= 0.0)
+        if (modulator.sync || sr <= 0.0)
         {
-            const double cycle = cycleQuarterNotes (m, host);
+            const double cycle = modulator.cycleBars * host.quarterNotesPerBar();
             if (cycle > 0.0 && hostValid && sr > 0.0)
             {
                 phase = wrapPhase (host.ppq / cycle);
@@ -214,19 +234,19 @@ ModulatorClock StepModulators::advance (const HostTiming& host, double sampleRat
         }
         else
         {
-            const float rate = params.rate.load();
-            increment = std::isfinite (rate) ? rate / sr : 0.0;
+            increment = std::isfinite (modulator.rate) ? modulator.rate / sr : 0.0;
         }
 
         setPhase (clock, m, phase, increment, numSamples);
-        clock.running[index] = modulatorRunning (m);
+        clock.running[index] = modulator.running;
     }
 
     finishClock (clock);
     return clock;
 }
 
-ModulatorClock StepModulators::advanceStandalone (juce::int64 clockSamples, double bpm, double sampleRate, int numSamples) noexcept
+ModulatorClock StepModulators::advanceStandalone (const ModulatorClockSettings& settings, juce::int64 clockSamples,
+                                                  double bpm, double sampleRate, int numSamples) noexcept
 {
     ModulatorClock clock;
     clock.tempo = bpm;
@@ -235,15 +255,14 @@ ModulatorClock StepModulators::advanceStandalone (juce::int64 clockSamples, doub
     for (int m = 0; m < kNumModulators; ++m)
     {
         const auto index = (size_t) m;
-        const auto& params = modulators[index];
-        const float rate = params.rate.load();
+        const auto& modulator = settings.modulators[index];
         double phase = freePhase[index];
-        double increment = sr > 0.0 && std::isfinite (rate) ? rate / sr : 0.0;
+        double increment = sr > 0.0 && std::isfinite (modulator.rate) ? modulator.rate / sr : 0.0;
 
-        if (params.sync.load() > 0.5f)
+        if (modulator.sync)
         {
             // Whole samples into the cycle, so the phase stays exact however long the player runs.
-            if (const auto cycle = standaloneCycleSamples (m, bpm, sr); cycle > 0)
+            if (const auto cycle = cycleSamples (modulator.cycleBars, bpm, sr); cycle > 0)
             {
                 phase = (double) (std::max<juce::int64> (clockSamples, 0) % cycle) / (double) cycle;
                 increment = 1.0 / (double) cycle;
@@ -256,7 +275,7 @@ ModulatorClock StepModulators::advanceStandalone (juce::int64 clockSamples, doub
         }
 
         setPhase (clock, m, phase, increment, numSamples);
-        clock.running[index] = modulatorRunning (m) && increment > 0.0;
+        clock.running[index] = modulator.running && increment > 0.0;
     }
 
     finishClock (clock);
@@ -265,11 +284,7 @@ ModulatorClock StepModulators::advanceStandalone (juce::int64 clockSamples, doub
 
 juce::int64 StepModulators::standaloneCycleSamples (int modulator, double bpm, double sampleRate) const noexcept
 {
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || ! std::isfinite (bpm) || bpm <= 0.0)
-        return 0;
-    const auto m = std::clamp (modulator, 0, kNumModulators - 1);
-    const double quarterNotes = cycleQuarterNotes (m, HostTiming {});
-    return std::llround (60.0 / bpm * sampleRate * quarterNotes);
+    return cycleSamples (cycleBars (std::clamp (modulator, 0, kNumModulators - 1)), bpm, sampleRate);
 }
 
 void StepModulators::setPhase (ModulatorClock& clock, int modulator, double phase, double increment, int numSamples) noexcept
@@ -297,13 +312,13 @@ void StepModulators::finishClock (ModulatorClock& clock) noexcept
     publishMix (mix);
 }
 
-double StepModulators::cycleQuarterNotes (int modulator, const HostTiming& host) const noexcept
+double StepModulators::cycleBars (int modulator) const noexcept
 {
     const auto& params = modulators[(size_t) modulator];
     const int barsIndex = choiceIndex (params.bars.load());
     const double bars = barsIndex >= 0 && barsIndex < kNumBarsChoices ? barsTable[barsIndex] : 1.0;
     const double divider = std::max (choiceIndex (params.divider.load()), 0) + 1;
-    return bars / divider * host.quarterNotesPerBar();
+    return bars / divider;
 }
 
 void StepModulators::refreshOverrides (const ModulatorClock& clock, int offset, OverrideSlots& slots) const noexcept

@@ -57,6 +57,22 @@ struct HostTiming
     double quarterNotesPerBar() const noexcept;
 };
 
+// What the modulator clock follows, read as one: while a settings batch is open the audio thread
+// advances the clock from the last of these it read whole, as it renders the engine's settings.
+struct ModulatorClockSettings
+{
+    struct Modulator
+    {
+        bool running = false;
+        bool sync = false;
+        float rate = 0.0f;
+        // A synced cycle's length in bars (the bars choice over the divider).
+        double cycleBars = 1.0;
+    };
+
+    std::array<Modulator, StepModulation::kNumModulators> modulators {};
+};
+
 // What the clock hands to the chunk loop for one block.
 struct ModulatorClock
 {
@@ -87,12 +103,16 @@ public:
     StepModulators (juce::AudioProcessorValueTreeState& parameters, const StepStore& steps,
                     ModulatorPublication published);
 
+    // Any thread: what the clock follows now.
+    ModulatorClockSettings readClockSettings() const noexcept;
     // Audio thread, once per processed block: phases, increments and running flags of all twelve,
     // the Mix modulator's per-sample data, and the Mix modulator's published value.
-    ModulatorClock advance (const HostTiming& host, double sampleRate, int numSamples) noexcept;
+    ModulatorClock advance (const ModulatorClockSettings& settings, const HostTiming& host, double sampleRate,
+                            int numSamples) noexcept;
     // The same for the standalone player, whose own clock counts `clockSamples` at `bpm` in 4/4.
     // A modulator that does not move does not act there.
-    ModulatorClock advanceStandalone (juce::int64 clockSamples, double bpm, double sampleRate, int numSamples) noexcept;
+    ModulatorClock advanceStandalone (const ModulatorClockSettings& settings, juce::int64 clockSamples, double bpm,
+                                      double sampleRate, int numSamples) noexcept;
     // Samples in one cycle of a modulator on the standalone clock; 0 when the rate is unusable.
     juce::int64 standaloneCycleSamples (int modulator, double bpm, double sampleRate) const noexcept;
     // Audio thread, per chunk: the override slots of targets 1..11 at the chunk's offset in the block.
@@ -140,7 +160,7 @@ private:
     void publishMix (const RealtimeStepData& mix) noexcept;
     void setPhase (ModulatorClock& clock, int modulator, double phase, double increment, int numSamples) noexcept;
     void finishClock (ModulatorClock& clock) noexcept;
-    double cycleQuarterNotes (int modulator, const HostTiming& host) const noexcept;
+    double cycleBars (int modulator) const noexcept;
 
     const StepStore& steps;
     ModulatorPublication published;

@@ -66,7 +66,7 @@ namespace
 
         ModulatorClock block (double sampleRate, int samples)
         {
-            return modulators.advance (HostTiming::fromPlayHead (&playHead), sampleRate, samples);
+            return modulators.advance (modulators.readClockSettings(), HostTiming::fromPlayHead (&playHead), sampleRate, samples);
         }
     };
 }
@@ -396,7 +396,7 @@ TEST_F (ModulatorFixture, NoAllocationWhileModulatorsRun)
     OverrideSlots slots;
     for (int b = 0; b < 8; ++b)
     {
-        const auto clock = modulators.advance (HostTiming::fromPlayHead (&playHead), 48000, 512);
+        const auto clock = modulators.advance (modulators.readClockSettings(), HostTiming::fromPlayHead (&playHead), 48000, 512);
         for (int offset = 0; offset < 512; offset += 64)
             modulators.refreshOverrides (clock, offset, slots);
         modulators.publishOverrides (slots);
