@@ -3,8 +3,9 @@
 // An audio format for the sample player's tests, whose files are a line of text
 // "rate length [channels] [how]": a reader reports that rate, length and channel count (1 unless
 // given) and reads every sample as 0.25. "fail" makes reading report a failure, "throw" makes it
-// run out of memory, and "gate" makes it wait at the format's gate until the test opens it, or
-// until its file's bytes stop coming (the player abandoned the load).
+// run out of memory, "gate" makes it wait at the format's gate until the test opens it, or
+// until its file's bytes stop coming (the player abandoned the load), and "slow" makes every read
+// take a tenth of a second, heedless of its bytes, announced at the gate without waiting there.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace scriptedaudio
 {
@@ -40,6 +42,14 @@ namespace scriptedaudio
         {
             std::unique_lock<std::mutex> lock (mutex);
             changed.wait (lock, [this] { return arrivals > 0; });
+        }
+
+        // The reader's side: says it came, without waiting.
+        void arrive()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ++arrivals;
+            changed.notify_all();
         }
 
         int arrivalCount()
@@ -123,6 +133,11 @@ namespace scriptedaudio
                     throw std::bad_alloc();
                 if (how == "gate" && ! gate->pass ([this] { return bytesEnded(); }))
                     return false;
+                if (how == "slow")
+                {
+                    gate->arrive();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                }
                 for (int c = 0; c < numDest; ++c)
                     if (dest[c] != nullptr)
                         juce::FloatVectorOperations::fill (reinterpret_cast<float*> (dest[c]) + startOffset, kSampleValue, numSamples);

@@ -1,6 +1,7 @@
 #include "processor/SampleFiles.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace
 {
@@ -43,6 +44,22 @@ namespace
         const std::function<bool()> keepReading;
     };
 
+    // Whether the path leads to an ordinary file, not a pipe or a device, whose bytes may never end
+    // or never come.
+    bool isOrdinaryFile (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    juce::String whyTooManyChannels (unsigned int channels)
+    {
+        if (channels <= (unsigned int) SampleFiles::kMostFileChannels)
+            return {};
+        return "has " + juce::String (channels) + " channels, more than the player takes (it takes up to "
+             + juce::String (SampleFiles::kMostFileChannels) + " and plays the first two)";
+    }
+
     // The first format that takes the file's extension and reads its bytes, as the framework's
     // format manager picks one, but through a stream that stops.
     std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormatManager& formats, const juce::File& file,
@@ -82,6 +99,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatMan
         why = "could not be found";
         return nullptr;
     }
+    if (! isOrdinaryFile (file))
+    {
+        why = "is not an ordinary file (it may be a pipe or a device)";
+        return nullptr;
+    }
     auto reader = readerFor (formats, file, keepReading);
     if (reader == nullptr)
     {
@@ -89,6 +111,8 @@ std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatMan
         return nullptr;
     }
     why = whyUnplayable (reader->sampleRate, reader->numChannels > 0 ? reader->lengthInSamples : 0);
+    if (why.isEmpty())
+        why = whyTooManyChannels (reader->numChannels);
     // Nothing is sized from a header's claim the file cannot hold. The readers fill a file's missing
     // part with silence and never say where its audio ended, so a file shorter than its header is
     // refused rather than played for what it holds: exactly for the plain formats; for the

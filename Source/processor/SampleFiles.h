@@ -16,15 +16,20 @@ namespace SampleFiles
     constexpr double kHighestRate = 768000.0;
     // The player plays stereo: further channels of a file are never decoded.
     constexpr int kMostChannels = 2;
+    // The most channels a file may have: every surround bed, and ambisonics to the seventh order.
+    // Wider files are refused: the readers decode whole frames, so each further channel costs
+    // reading time for audio the player never plays.
+    constexpr int kMostFileChannels = 64;
 
     // Why audio at this rate and of this length cannot be played, as the end of a sentence about
     // it ("holds no audio"); empty when it can.
     juce::String whyUnplayable (double sampleRate, juce::int64 length);
 
     // Opens a file for the player: a reader whose header passed every check, or null with `why`
-    // filled (the end of a sentence about the file) when the file is missing, no format reads it,
-    // whyUnplayable refuses its header's rate or length, or its header claims more audio than the
-    // file can hold. The reader's bytes stop coming once `keepReading` says no, so even the
+    // filled (the end of a sentence about the file) when the file is missing or not an ordinary
+    // file (a pipe would keep the reader waiting for bytes), no format reads it, whyUnplayable
+    // refuses its header's rate or length, it has more than kMostFileChannels channels, or its
+    // header claims more audio than the file can hold. The reader's bytes stop coming once `keepReading` says no, so even the
     // framework's readers give up promptly. Any thread.
     std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormatManager& formats, const juce::File& file,
                                                    std::function<bool()> keepReading, juce::String& why);

@@ -5,6 +5,7 @@
 #include "processor/SampleFiles.h"
 
 #include <new>
+#include <system_error>
 #include <utility>
 
 using StandalonePlayer::LoadOutcome;
@@ -29,9 +30,16 @@ struct SourceLoader::Result
     bool abandoned = false;
 };
 
-SourceLoader::SourceLoader (juce::AudioFormatManager& formatsToRead, double deviceRate, Handover handoverToPlayer, Complaint complaintToUser)
-    : formats (formatsToRead), handover (std::move (handoverToPlayer)), complaint (std::move (complaintToUser)), rate (deviceRate)
+SourceLoader::SourceLoader (juce::AudioFormatManager& formatsToRead, double deviceRate, Handover handoverToPlayer, Complaint complaintToUser,
+                            ThreadStarter threadStarter)
+    : formats (formatsToRead), handover (std::move (handoverToPlayer)), complaint (std::move (complaintToUser)),
+      startThread (std::move (threadStarter)), rate (deviceRate)
 {
+}
+
+std::thread SourceLoader::startStandardThread (std::function<void()> work)
+{
+    return std::thread (std::move (work));
 }
 
 SourceLoader::~SourceLoader()
@@ -47,12 +55,20 @@ SourceLoader::~SourceLoader()
 
 void SourceLoader::request (int source, StandalonePlayer::Origin origin, Answer answer)
 {
+    // Everything the request needs is made before anything changes.
+    const auto outOfMemoryRefusal = origin.refusal (outOfMemory);
+    Slot::Wanted wanted { std::move (origin), std::move (answer), { LoadOutcome::Kind::refused, outOfMemoryRefusal, {} } };
+
     const std::lock_guard<std::mutex> lock (mutex);
-    startThread();
+    if (! threadRuns())
+    {
+        wanted.answer ({ LoadOutcome::Kind::refused, wanted.origin.refusal ("could not be read: no thread could be started for it"), {} });
+        return;
+    }
     auto& slot = slots[(size_t) source];
     if (slot.wanted.has_value())
         slot.wanted->answer ({ LoadOutcome::Kind::replaced, {}, {} });
-    slot.wanted = Slot::Wanted { std::move (origin), std::move (answer) };
+    slot.wanted = std::move (wanted);
     ++slot.requests;
     wakeForWork();
 }
@@ -64,11 +80,10 @@ void SourceLoader::setRate (double deviceRate)
         return;
     rate = deviceRate;
     ++rateChanges;
+    // Every source came in through a request, which started the thread, and the thread runs until
+    // the loader goes: a new rate never starts it, so no failure to start reaches the device's prepare.
     if (nextJob().has_value())
-    {
-        startThread();
         wakeForWork();
-    }
 }
 
 double SourceLoader::originRate (int source) const
@@ -77,10 +92,18 @@ double SourceLoader::originRate (int source) const
     return slots[(size_t) source].originRate;
 }
 
-void SourceLoader::startThread()
+bool SourceLoader::threadRuns()
 {
-    if (! thread.joinable())
-        thread = std::thread ([this] { run(); });
+    try
+    {
+        if (! thread.joinable())
+            thread = startThread ([this] { run(); });
+        return true;
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
 }
 
 void SourceLoader::wakeForWork()
@@ -121,7 +144,7 @@ void SourceLoader::run()
         }
         catch (const std::bad_alloc&)
         {
-            // No memory left even to send the answer; the next request finds the loader working.
+            // The player's answer or message found no memory to travel: the job is settled all the same.
         }
         working = nextJob().has_value();
     }
@@ -167,7 +190,7 @@ SourceLoader::Result SourceLoader::convert (const Job& job) const
     catch (const std::bad_alloc&)
     {
         Result refused;
-        refused.why = "needs more memory than is free";
+        refused.why = outOfMemory;
         return refused;
     }
 }
@@ -199,31 +222,59 @@ SourceLoader::Result SourceLoader::convertRecording (const Job& job, const Resam
 
 void SourceLoader::settle (const Job& job, Result& result)
 {
-    auto& slot = slots[(size_t) job.source];
-    // A newer request or rate makes the next job; this one's result is let go.
-    if (result.abandoned || slot.requests.load() != job.requests || rateChanges.load() != job.rateChanges)
+    // A newer request or rate makes the next job, and the end makes none; this one's result is let go.
+    if (result.abandoned || ! stillWanted (job))
         return;
+    auto& slot = slots[(size_t) job.source];
+    if (job.newSample)
+        answerRequest (job, result, slot);
+    else
+        followRate (job, result, slot);
+}
 
-    // Taken out before it is answered: an answer that fails for want of memory is not asked again.
-    const auto answer = job.newSample ? std::exchange (slot.wanted, std::nullopt)->answer : Answer();
+// The answer is made before the request is taken out, and the one made with the request stands in
+// when there is no memory for the reason: every request is answered, once.
+void SourceLoader::answerRequest (const Job& job, Result& result, Slot& slot)
+{
+    LoadOutcome outcome { LoadOutcome::Kind::loaded, {}, std::move (result.overview) };
     if (result.why.isNotEmpty())
     {
-        if (job.newSample)
+        try
         {
-            answer ({ LoadOutcome::Kind::refused, job.origin.refusal (result.why), {} });
-            return;
+            outcome = { LoadOutcome::Kind::refused, job.origin.refusal (result.why), {} };
         }
-        slot.failedRate = job.rate;
-        complaint (job.origin.name() + " could not follow the device's new sample rate (it " + result.why
-                   + ") and stays silent until it is loaded again.");
-        return;
+        catch (const std::bad_alloc&)
+        {
+            outcome = slot.wanted->outOfMemory;
+        }
+    }
+    else
+    {
+        handover (job.source, result.converted, true);
+        slot.playing = job.origin;
+        slot.playingRate = job.rate;
+        slot.originRate = result.originRate;
+        slot.failedRate = 0.0;
     }
 
-    handover (job.source, result.converted, job.newSample);
-    slot.playing = job.origin;
-    slot.playingRate = job.rate;
-    slot.originRate = result.originRate;
-    slot.failedRate = 0.0;
-    if (job.newSample)
-        answer ({ LoadOutcome::Kind::loaded, {}, std::move (result.overview) });
+    const auto answer = std::move (slot.wanted->answer);
+    slot.wanted.reset();
+    answer (outcome);
+}
+
+void SourceLoader::followRate (const Job& job, Result& result, Slot& slot)
+{
+    if (result.why.isEmpty())
+    {
+        handover (job.source, result.converted, false);
+        slot.playingRate = job.rate;
+        slot.originRate = result.originRate;
+        slot.failedRate = 0.0;
+        return;
+    }
+    // Marked before the user is told, so that a message that fails for want of memory does not
+    // bring the same conversion round again.
+    slot.failedRate = job.rate;
+    complaint (job.origin.name() + " could not follow the device's new sample rate (it " + result.why
+               + ") and stays silent until it is loaded again.");
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,8 +18,8 @@
 // away from the message and audio threads, so the player keeps its sample until the new one is
 // in. A newer request for a source, or a new device rate, abandons the job in hand at its next
 // chunk; a new rate converts every source again from its origin. No allocation failure leaves a
-// job: it becomes a refusal. The thread starts with the first job and stops promptly, even inside
-// a file's reader, when the loader is destroyed.
+// request unanswered: it becomes a refusal. The thread starts with the first request and stops
+// promptly when the loader is destroyed, even inside a file's reader, whose bytes stop coming.
 class SourceLoader
 {
 public:
@@ -31,12 +32,18 @@ public:
     // Told once how a request ended, on the loading thread (or on the caller's, when the thread
     // cannot start). It must not call back into the loader.
     using Answer = StandalonePlayer::LoadCallback;
+    // Starts the loading thread running `work`; throws std::system_error when no thread can start.
+    using ThreadStarter = std::function<std::thread (std::function<void()> work)>;
 
-    SourceLoader (juce::AudioFormatManager& formats, double deviceRate, Handover handover, Complaint complaint);
+    SourceLoader (juce::AudioFormatManager& formats, double deviceRate, Handover handover, Complaint complaint,
+                  ThreadStarter startThread = startStandardThread);
     ~SourceLoader();
 
+    static std::thread startStandardThread (std::function<void()> work);
+
     // Any thread. Makes `origin` the next sample of source 0 or 1; a request still waiting for
-    // that source is answered as replaced. Throws std::system_error when no thread can start.
+    // that source is answered as replaced. A request is refused when no thread can start for it.
+    // Throws std::bad_alloc, having changed nothing, when there is no memory to take it.
     void request (int source, StandalonePlayer::Origin origin, Answer answer);
     // Any thread. Every source is converted for this rate from now on; they are silent until then.
     void setRate (double deviceRate);
@@ -58,6 +65,8 @@ private:
         {
             StandalonePlayer::Origin origin;
             Answer answer;
+            // Made with the request, so that it is answered even when no memory is left for the reason.
+            StandalonePlayer::LoadOutcome outOfMemory;
         };
         std::optional<Wanted> wanted;
         std::atomic<std::uint64_t> requests { 0 };
@@ -70,12 +79,18 @@ private:
     // Whether nothing has made the job's result useless since it began: a newer request, a new rate, the end.
     bool stillWanted (const Job& job) const noexcept;
     void settle (const Job& job, Result& result);
-    void startThread();
+    void answerRequest (const Job& job, Result& result, Slot& slot);
+    void followRate (const Job& job, Result& result, Slot& slot);
+    // Whether the thread runs, started now if it was not.
+    bool threadRuns();
     void wakeForWork();
 
     juce::AudioFormatManager& formats;
     const Handover handover;
     const Complaint complaint;
+    const ThreadStarter startThread;
+    // Made once, so that running out of memory can be said without any.
+    const juce::String outOfMemory { "needs more memory than is free" };
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::array<Slot, 2> slots;

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <future>
 #include <new>
-#include <system_error>
 
 namespace
 {
@@ -100,21 +99,13 @@ void KorvaneAudioProcessor::loadSourceFile (int source, const juce::File& file, 
 
 void KorvaneAudioProcessor::startLoading (int index, StandalonePlayer::Origin origin, StandalonePlayer::LoadCallback answer)
 {
-    const auto refused = [&answer, origin] (const juce::String& why)
-    {
-        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, origin.refusal (why), {} });
-    };
     try
     {
         sourceLoader->request (index, origin, answer);
     }
-    catch (const std::system_error&)
-    {
-        refused ("could not be read: no thread could be started for it");
-    }
     catch (const std::bad_alloc&)
     {
-        refused ("needs more memory than is free");
+        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, origin.refusal ("needs more memory than is free"), {} });
     }
 }
 

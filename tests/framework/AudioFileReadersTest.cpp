@@ -6,7 +6,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -218,4 +222,101 @@ TEST (WavReader, UnnamedChannelsPastTheEnumerationsNamesAreLaidOut)
     const auto layout = reader->getChannelLayout();
     ASSERT_EQ (layout.size(), channels);
     EXPECT_EQ ((int) layout.getTypeOfChannel (channels - 1), (int) juce::AudioChannelSet::discreteChannel0 + channels - 1);
+}
+
+namespace
+{
+    // A file of `channels` channels of 32-bit integer samples, frame f of channel c holding
+    // (3c + f + 1) / 2^15, in the layout of a WAV ("wav") or AIFF file.
+    juce::MemoryBlock wideFrames (const juce::String& extension, int channels, int frames)
+    {
+        const bool wav = extension == "wav";
+        const int dataBytes = channels * frames * 4;
+        juce::MemoryOutputStream out;
+        const auto writeInt = [&out, wav] (int v) { wav ? out.writeInt (v) : out.writeIntBigEndian (v); };
+        const auto writeShort = [&out, wav] (int v) { wav ? out.writeShort ((short) v) : out.writeShortBigEndian ((short) v); };
+        const auto chunk = [&out, &writeInt] (const char* id, int size) { out.write (id, 4); writeInt (size); };
+        if (wav)
+        {
+            chunk ("RIFF", 4 + 8 + 16 + 8 + dataBytes);
+            out.write ("WAVE", 4);
+            chunk ("fmt ", 16);
+            writeShort (1);
+            writeShort (channels);
+            writeInt (48000);
+            writeInt (48000 * channels * 4);
+            writeShort (channels * 4);
+            writeShort (32);
+            chunk ("data", dataBytes);
+        }
+        else
+        {
+            chunk ("FORM", 4 + 8 + 18 + 8 + 8 + dataBytes);
+            out.write ("AIFF", 4);
+            chunk ("COMM", 18);
+            writeShort (channels);
+            writeInt (frames);
+            writeShort (32);
+            const juce::uint8 rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+            out.write (rate48k, sizeof (rate48k));
+            chunk ("SSND", 8 + dataBytes);
+            writeInt (0);
+            writeInt (0);
+        }
+        for (int f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+                writeInt ((3 * c + f + 1) << 16);
+        return out.getMemoryBlock();
+    }
+
+    // Opens the bytes and reads every sample on a thread of its own, waiting for it no longer than
+    // a generous bound: the audio, or nothing when there was no reader or it did not finish in time
+    // (a reader that never ends is left to itself; it owns all it uses).
+    std::optional<juce::AudioBuffer<float>> readAllWithin (std::chrono::seconds bound, juce::MemoryBlock bytes, juce::String fileName)
+    {
+        auto read = std::make_shared<std::promise<std::optional<juce::AudioBuffer<float>>>>();
+        auto result = read->get_future();
+        std::thread ([read, bytes = std::move (bytes), fileName = std::move (fileName)]
+        {
+            Formats formats;
+            const auto [reads, reader] = formats.open (bytes, fileName);
+            read->set_value (reader != nullptr ? std::optional (readAll (*reader)) : std::nullopt);
+        }).detach();
+        if (result.wait_for (bound) != std::future_status::ready)
+        {
+            ADD_FAILURE() << fileName << " was not read within " << bound.count() << " s";
+            return std::nullopt;
+        }
+        return result.get();
+    }
+}
+
+// A frame wider than the readers' 5,760-byte buffer (more than 1,440 channels of 32 bits) made them
+// read no frame a pass, for ever. Such files read to their end, each sample as the file holds it.
+TEST (WavAndAiffReaders, FramesWiderThanTheirBufferAreReadToTheEnd)
+{
+    constexpr std::chrono::seconds bound { 10 };
+    for (const auto* extension : { "wav", "aiff" })
+    {
+        for (const int channels : { 1440, 1441, 4000 })
+        {
+            const auto name = juce::String (channels) + " channels." + extension;
+            const auto audio = readAllWithin (bound, wideFrames (extension, channels, 3), name);
+            ASSERT_TRUE (audio.has_value()) << name;
+            ASSERT_EQ (audio->getNumChannels(), channels) << name;
+            ASSERT_EQ (audio->getNumSamples(), 3) << name;
+            for (const int c : { 0, 1, channels - 1 })
+                for (int f = 0; f < 3; ++f)
+                    EXPECT_EQ (audio->getSample (c, f), (float) (3 * c + f + 1) / 32768.0f) << name << " channel " << c << " frame " << f;
+        }
+    }
+
+    const auto files = hostileSamples.findChildFiles (juce::File::findFiles, false, "*_1441_channels_*");
+    ASSERT_EQ (files.size(), 2) << "the hostile wide-frame files are in " << hostileSamples.getFullPathName();
+    for (const auto& file : files)
+    {
+        const auto audio = readAllWithin (bound, bytesOf (file), file.getFileName());
+        ASSERT_TRUE (audio.has_value()) << file.getFileName();
+        EXPECT_EQ (audio->getNumChannels(), 1441) << file.getFileName();
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "processor/SampleFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using samplefolder::TemporaryFolder;
@@ -126,9 +127,13 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
     constexpr const char* badRate = "has a sample rate the player cannot take (it takes 8 kHz to 768 kHz)";
     constexpr const char* tooLong = "is longer than 10 minutes, the most the player takes";
     constexpr const char* moreThanItHolds = "claims more audio than the file holds (it may be cut off)";
+    const auto tooManyChannels = [] (int channels)
+    {
+        return "has " + juce::String (channels) + " channels, more than the player takes (it takes up to 64 and plays the first two)";
+    };
 
     // A scripted file's text, padded to `bytes` so it could hold that many frames of a compressed format.
-    struct Row { const char* what; const char* contents; int bytes; const char* why; };
+    struct Row { const char* what; const char* contents; int bytes; juce::String why; };
     const Row rows[] {
         { "the lowest rate", "8000 1000", 0, accepted },
         { "below it", "7999 1000", 0, badRate },
@@ -139,6 +144,10 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
         { "a rate that is not a number", "nan 1000", 0, badRate },
         { "no samples", "44100 0", 0, "holds no audio" },
         { "no channels", "44100 1000 0", 0, "holds no audio" },
+        { "64 channels", "44100 1000 64", 0, accepted },
+        { "65 channels", "44100 1000 65", 0, tooManyChannels (65) },
+        { "65535 channels", "44100 1000 65535", 0, tooManyChannels (65535) },
+        { "too many channels at a rate it cannot take", "1 1000 65", 0, badRate },
         { "ten minutes", "8000 4800000", 600, accepted },
         { "a sample more", "8000 4800001", 600, tooLong },
         { "an hour", "44100 158760000", 20000, tooLong },
@@ -167,7 +176,21 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
         EXPECT_EQ (why, row.why) << row.what;
     }
 
+    // A frame of the hostile files is wider than the framework's readers once read in one pass.
+    const auto hostileSamples = juce::File (BRIMVALE_FUZZ_DIR).getChildFile ("reproducers/sample_files");
+    for (const auto& name : { "sample_wav_1441_channels_32bit_frame_wider_than_reader_buffer_hangs_loader.wav",
+                              "sample_aiff_1441_channels_32bit_frame_wider_than_reader_buffer_hangs_loader.aiff" })
+    {
+        juce::String why;
+        EXPECT_EQ (SampleFiles::open (formats, hostileSamples.getChildFile (name), [] { return true; }, why), nullptr) << name;
+        EXPECT_EQ (why, tooManyChannels (1441)) << name;
+    }
+
     juce::String why;
+    const auto pipe = temp.folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (SampleFiles::open (formats, pipe, [] { return true; }, why), nullptr) << "a pipe's reader would wait for a writer";
+    EXPECT_EQ (why, "is not an ordinary file (it may be a pipe or a device)");
     EXPECT_EQ (SampleFiles::open (formats, temp.folder.getChildFile ("missing.wav"), [] { return true; }, why), nullptr);
     EXPECT_EQ (why, "could not be found");
     temp.folder.getChildFile ("notes.txt").replaceWithText ("44100 1000");

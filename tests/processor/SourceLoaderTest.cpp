@@ -6,7 +6,10 @@
 #include "SignalTools.h"
 #include "StandaloneProcessor.h"
 
+#include <chrono>
+#include <future>
 #include <optional>
+#include <system_error>
 
 // The player's loading thread, through the processor: files are read and converted away from the
 // message and audio threads, the source before them plays until they are in, and nothing a file
@@ -28,6 +31,14 @@ namespace
         {
             standalone::Player::SetUp();
             processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+        }
+
+        // A new processor in place of the test's, reading the scripted format at the test's rate.
+        void freshProcessor()
+        {
+            processor = standalone::makeProcessor();
+            processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+            processor->prepareToPlay (kRate, kBlock);
         }
 
         juce::File scripted (const juce::String& name, const juce::String& contents) const
@@ -80,6 +91,7 @@ TEST_F (SourceLoading, RefusedFilesLeaveTheOldSamplePlaying)
         { "rate.scripted", "2147483647 2", "has a sample rate the player cannot take" },
         { "empty.scripted", "44100 0", "holds no audio" },
         { "claims.scripted", "44100 200000", "claims more audio than the file holds" },
+        { "wide.scripted", "44100 1000 65", "has 65 channels, more than the player takes (it takes up to 64 and plays the first two)" },
     };
     for (const auto& r : refusals)
     {
@@ -93,6 +105,10 @@ TEST_F (SourceLoading, RefusedFilesLeaveTheOldSamplePlaying)
     }
     const auto missing = load (1, temp.folder.getChildFile ("missing.wav"));
     EXPECT_EQ (missing.why, "\"missing.wav\" could not be found and was not loaded.");
+    // Frames wider than the framework's readers once took kept a load going for ever.
+    const auto hostileSamples = juce::File (BRIMVALE_FUZZ_DIR).getChildFile ("reproducers/sample_files");
+    for (const auto& wide : hostileSamples.findChildFiles (juce::File::findFiles, false, "*_1441_channels_*"))
+        EXPECT_TRUE (load (1, wide).why.startsWith ("\"" + wide.getFileName() + "\" has 1441 channels")) << wide.getFileName();
 
     processor->setPlayMode (Mode::Audio1);
     const auto out = playBlock();
@@ -183,6 +199,39 @@ TEST_F (SourceLoading, DestroyingTheProcessorMidLoadStopsItsThread)
     EXPECT_EQ (gate->arrivalCount(), 1);
 }
 
+// A load in progress gives way within a second, whether its reader waits inside a read for bytes
+// that stop coming or takes its time over every chunk: to a newer load of the same page, and to
+// the end of the processor (quitting the standalone).
+TEST_F (SourceLoading, ALoadInProgressGivesWayWithinASecond)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto bound = std::chrono::seconds (1);
+    // Two minutes at the device's rate: about nine seconds of reads for the slow reader.
+    const juce::File slowReaders[] { scripted ("gated.scripted", "48000 3000 gate"),
+                                     scripted ("slow.scripted", juce::String ("48000 5760000 slow").paddedRight (' ', 1000)) };
+    for (const auto& file : slowReaders)
+    {
+        SCOPED_TRACE (file.getFileName());
+        gate->close();
+        processor->loadSourceFile (1, file, {});
+        gate->waitForArrival();
+        const auto start = Clock::now();
+        EXPECT_EQ (load (1, scripted ("quick.scripted", "48000 2000")).kind, Kind::loaded);
+        EXPECT_LT (Clock::now() - start, bound) << "a newer load of the same page";
+    }
+    for (const auto& file : slowReaders)
+    {
+        SCOPED_TRACE (file.getFileName());
+        gate->close();
+        freshProcessor();
+        processor->loadSourceFile (1, file, {});
+        gate->waitForArrival();
+        const auto start = Clock::now();
+        processor.reset();
+        EXPECT_LT (Clock::now() - start, bound) << "the end of the processor";
+    }
+}
+
 // A new device rate converts the sources again from their files; until then they are silent and
 // hold their place, which follows the new rate.
 TEST_F (SourceLoading, ANewDeviceRateConvertsAgainWhileTheSourcesWait)
@@ -260,4 +309,42 @@ TEST_F (SourceLoading, SamplesThatAreNotNumbersBecomeSilence)
                     ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << (int) mode << " block " << b;
         }
     }
+}
+
+// A request for which no thread can start is refused, naming its file, and leaves the loader as it
+// was: a new device rate never needs a thread to start, and the next request starts one.
+TEST (SourceLoader, ARequestNoThreadCanStartForIsRefusedNamingItsFile)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    int starts = 0;
+    const auto failingFirstStart = [&starts] (std::function<void()> work)
+    {
+        if (++starts == 1)
+            throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
+        return std::thread (std::move (work));
+    };
+    std::atomic<int> handovers { 0 };
+    SourceLoader loader (formats, kRate, [&handovers] (int, StandalonePlayer::Playback&, bool) { ++handovers; },
+                         [] (const juce::String&) {}, failingFirstStart);
+    samplefolder::TemporaryFolder temp;
+    const auto file = samplefolder::writeWav (temp.folder.getChildFile ("first.wav"), signals::noise (2, 4800, 0.5f), kRate);
+    const auto requestAndWait = [&loader, &file]
+    {
+        std::promise<StandalonePlayer::LoadOutcome> answered;
+        auto outcome = answered.get_future();
+        loader.request (0, { file, nullptr, 0.0 }, [&answered] (const StandalonePlayer::LoadOutcome& o) { answered.set_value (o); });
+        return outcome.get();
+    };
+
+    const auto refused = requestAndWait();
+    EXPECT_EQ (refused.kind, Kind::refused);
+    EXPECT_EQ (refused.why, "\"first.wav\" could not be read: no thread could be started for it and was not loaded.");
+    EXPECT_FALSE (loader.busy());
+    EXPECT_NO_THROW (loader.setRate (2.0 * kRate));
+    EXPECT_FALSE (loader.busy());
+
+    EXPECT_EQ (requestAndWait().kind, Kind::loaded);
+    EXPECT_EQ (handovers.load(), 1);
+    EXPECT_EQ (starts, 2);
 }
