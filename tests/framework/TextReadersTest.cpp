@@ -1,6 +1,8 @@
 // The framework's JSON, number and XML readers as cmake/patches mends them: every text, however
 // hostile, ends in a value or a failed parse, never in an overflow, a read past its end or a hang.
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -30,10 +32,25 @@ namespace
     }
 
     // The one attribute "v" of a document's root element; "(no document)" when the parse fails.
+    juce::String rootValue (const std::unique_ptr<juce::XmlElement>& xml)
+    {
+        return xml != nullptr ? xml->getStringAttribute ("v") : "(no document)";
+    }
+
     juce::String rootValue (const juce::String& document)
     {
-        const auto xml = juce::parseXML (document);
-        return xml != nullptr ? xml->getStringAttribute ("v") : "(no document)";
+        return rootValue (juce::parseXML (document));
+    }
+
+    // The same, for a document read from a file that names a DTD beside it holding these declarations.
+    juce::String rootValueWithDtd (const juce::String& declarations, const juce::String& rootElement)
+    {
+        const testfolders::ScratchFolder scratch;
+        scratch.folder.createDirectory();
+        scratch.folder.getChildFile ("entities.dtd").replaceWithText (declarations);
+        const auto document = scratch.folder.getChildFile ("document.xml");
+        document.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"entities.dtd\">\n" + rootElement);
+        return rootValue (juce::parseXML (document));
     }
 }
 
@@ -136,28 +153,72 @@ TEST (XmlReader, NestingPastTheLimitFailsTheParse)
     EXPECT_EQ (juce::parseXML (nestedXml (60000)), nullptr) << "and never runs the stack out";
 }
 
-// Entities of a document's own DTD: references inside an entity's text are read in order, once
-// each; the first declaration of a name counts, parameter entities included; entities that refer
-// to themselves, or expand beyond any document's size (also through many references to one that is
-// not declared), fail the parse.
-TEST (XmlReader, EntitiesExpandInOrderAndWithinLimits)
+// No document the program reads declares entities, and those declared inside a document made a few
+// hundred kilobytes of host state cost tens of seconds and gigabytes: a document type declaration
+// with an internal subset fails the parse, whatever it declares. One without stays readable.
+TEST (XmlReader, ADocumentTypeDeclarationWithAnInternalSubsetFailsTheParse)
+{
+    const std::pair<juce::String, juce::String> rows[] {
+        { "<!DOCTYPE r [<!ENTITY a \"x\">]><r v=\"&a;\"/>", "(no document)" },
+        { "<?xml version=\"1.0\"?>\n<!DOCTYPE r [ ]>\n<r v=\"1\"/>", "(no document)" },
+        { "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY % p \"a\"> %p;]><r v=\"1\"/>", "(no document)" },
+        { "<!DOCTYPE r [<!ENTITY a \"x\">]", "(no document)" },
+        { "<!DOCTYPE r><r v=\"1\"/>", "1" },
+        { "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"a[b].dtd\">\n<r v=\"&amp;\"/>", "&" },
+        { "<!DOCTYPE r PUBLIC \"-//x//y>[\" 'r.dtd'><r v=\"1\"/>", "1" },
+        { "<!DOCTYPE r SYSTEM \"r.dtd\"", "(no document)" },
+    };
+    for (const auto& [document, value] : rows)
+        EXPECT_EQ (rootValue (document), value) << document;
+
+    juce::XmlDocument refused ("<!DOCTYPE r [<!ENTITY a \"x\">]><r/>");
+    EXPECT_EQ (refused.getDocumentElement(), nullptr);
+    EXPECT_TRUE (refused.getLastParseError().contains ("internal subset")) << refused.getLastParseError();
+}
+
+// An attribute's value of many pieces (text and references) reads whole, in order.
+TEST (XmlReader, AnAttributeOfTextAndReferencesReadsWhole)
+{
+    const std::pair<juce::String, juce::String> rows[] {
+        { "<r v=\"a&amp;b&lt;&#x41;c&#66;\"/>", "a&b<AcB" },
+        { "<r v='&quot;x&apos;'/>", "\"x'" },
+        { "<r v=\"" + repeated ("x&amp;", 100000) + "\"/>", repeated ("x&", 100000) },
+        { "<r v=\"x&amp;", "(no document)" },
+    };
+    for (const auto& [document, value] : rows)
+        EXPECT_EQ (rootValue (document), value) << document.substring (0, 80);
+}
+
+// Entities of a DTD beside a document read from a file (none can be declared inside a document):
+// references inside an entity's text are read in order, once each; the first declaration of a name
+// counts, parameter entities included; entities that refer to themselves, or expand beyond any
+// document's size (also through many references to one that is not declared, or to a parameter
+// entity), fail the parse.
+TEST (XmlReader, EntitiesOfADtdBesideTheDocumentExpandInOrderAndWithinLimits)
 {
     juce::String laughs = "<!ENTITY e0 \"0123456789\">";
     for (int level = 1; level <= 9; ++level)
         laughs << " <!ENTITY e" << level << " \"" << repeated ("&e" + juce::String (level - 1) + ";", 10) << "\">";
+    const auto parameterOfTenThousand = "<!ENTITY % p \"" + repeated ("a", 10000) + "\"> <!ENTITY a \"ok\">";
 
-    const std::pair<juce::String, juce::String> rows[] {
-        { "<!DOCTYPE r [<!ENTITY b \"bb\"> <!ENTITY a \"x&b;y&b;z\">]><r v=\"&a;\"/>", "xbbybbz" },
-        { "<!DOCTYPE r [<!ENTITY a \"xy;&\">]><r v=\"&a;\"/>", "(no document)" },
-        { "<!DOCTYPE r [<!ENTITY a \"&a;\">]><r v=\"&a;\"/>", "(no document)" },
-        { "<!DOCTYPE r [<!ENTITY a \"&b;\"> <!ENTITY b \"&a;\">]><r v=\"&a;\"/>", "(no document)" },
-        { "<!DOCTYPE r [<!ENTITY a \"<x>&a;</x>\">]><r>&a;</r>", "(no document)" },
-        { "<!DOCTYPE r [" + laughs + "]><r v=\"&e9;\"/>", "(no document)" },
-        { "<!DOCTYPE r [" + laughs + "]><r v=\"&e4;\"/>", repeated ("0123456789", 10000) },
-        { "<!DOCTYPE r [" + laughs.replace ("ENTITY e0", "ENTITY x0") + "]><r v=\"&e9;\"/>", "(no document)" },
-        { "<!DOCTYPE r [<!ENTITY a \"1\"> <!ENTITY a \"2\">]><r v=\"&a;\"/>", "1" },
-        { "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY a 'pp'>\"> %p;]><r v=\"&a;\"/>", "pp" },
+    struct Row
+    {
+        juce::String declarations, rootElement, value;
     };
-    for (const auto& [document, value] : rows)
-        EXPECT_EQ (rootValue (document), value) << document.substring (0, 80);
+    const Row rows[] {
+        { "<!ENTITY b \"bb\"> <!ENTITY a \"x&b;y&b;z\">", "<r v=\"&a;\"/>", "xbbybbz" },
+        { "<!ENTITY a \"xy;&\">", "<r v=\"&a;\"/>", "(no document)" },
+        { "<!ENTITY a \"&a;\">", "<r v=\"&a;\"/>", "(no document)" },
+        { "<!ENTITY a \"&b;\"> <!ENTITY b \"&a;\">", "<r v=\"&a;\"/>", "(no document)" },
+        { "<!ENTITY a \"<x>&a;</x>\">", "<r>&a;</r>", "(no document)" },
+        { laughs, "<r v=\"&e9;\"/>", "(no document)" },
+        { laughs, "<r v=\"&e4;\"/>", repeated ("0123456789", 10000) },
+        { laughs.replace ("ENTITY e0", "ENTITY x0"), "<r v=\"&e9;\"/>", "(no document)" },
+        { "<!ENTITY a \"1\"> <!ENTITY a \"2\">", "<r v=\"&a;\"/>", "1" },
+        { "<!ENTITY % p \"<!ENTITY a 'pp'>\"> %p;", "<r v=\"&a;\"/>", "pp" },
+        { parameterOfTenThousand + repeated (" %p;", 104), "<r v=\"&a;\"/>", "ok" },
+        { parameterOfTenThousand + repeated (" %p;", 105), "<r v=\"&a;\"/>", "(no document)" },
+    };
+    for (const auto& [declarations, rootElement, value] : rows)
+        EXPECT_EQ (rootValueWithDtd (declarations, rootElement), value) << declarations.substring (0, 80);
 }

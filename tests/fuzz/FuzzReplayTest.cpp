@@ -1,8 +1,12 @@
 #include "StateFixture.h"
 #include "FuzzEntries.h"
+#include "AllocationCounter.h"
+
+#include <chrono>
 
 // Every seed of the fuzz targets' corpus and every input a fuzzer or a report found troublesome,
-// through the same entry points as the fuzz targets: each returns, and leaves a sound processor.
+// through the same entry points as the fuzz targets: each returns within the time and the heap its
+// target is given, and leaves a sound processor.
 
 namespace
 {
@@ -10,16 +14,49 @@ namespace
     {
         const char* folder; // under corpus/ and reproducers/
         fuzzing::Entry entry;
+        // What one input may take in a Release build: the wall time of the entry, and the most heap
+        // held at once beyond what was held before it. Some ten times the most any seed or
+        // reproducer took there, and never less than a few hundredths of a second and a megabyte,
+        // which a busy machine's hiccup or a string's growth could take. A row that names none is
+        // given what any host state must keep within, as a host restores it on its message thread.
+        double seconds = 1.0;
+        double megabytes = 64.0;
     };
 
     const Target targets[] = {
-        { "host_state", fuzzing::readHostState },
-        { "user_presets", fuzzing::readUserPresetFile },
-        { "tour_scripts", fuzzing::playTourScript },
-        { "parameter_text", fuzzing::typeParameterText },
-        { "layout_screen", fuzzing::readLayoutAndScreen },
-        { "sample_files", fuzzing::loadSampleFile },
+        { "host_state", fuzzing::readHostState, 0.25, 8.0 },
+        { "user_presets", fuzzing::readUserPresetFile, 0.5, 5.0 },
+        { "tour_scripts", fuzzing::playTourScript, 0.25, 30.0 },
+        { "parameter_text", fuzzing::typeParameterText, 0.05, 1.0 },
+        { "layout_screen", fuzzing::readLayoutAndScreen, 0.05, 1.0 },
+        { "sample_files", fuzzing::loadSampleFile, 0.5, 16.0 },
     };
+
+    // Sanitizer builds, and builds without optimisation, take many times a Release build's time
+    // (the thread sanitizer most); the heap they report is the program's own.
+#if defined(__SANITIZE_THREAD__)
+    constexpr double kSlowdown = 50.0;
+#elif defined(__SANITIZE_ADDRESS__)
+    constexpr double kSlowdown = 15.0;
+#elif ! defined(__OPTIMIZE__)
+    constexpr double kSlowdown = 15.0;
+#else
+    constexpr double kSlowdown = 1.0;
+#endif
+
+    struct Cost
+    {
+        double seconds, megabytes;
+    };
+
+    Cost costOf (const fuzzing::Entry entry, KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
+    {
+        const allocations::PeakHeapGrowth heap;
+        const auto start = std::chrono::steady_clock::now();
+        entry (processor, data, size);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        return { elapsed.count(), (double) heap.bytes() / (1024.0 * 1024.0) };
+    }
 
     void PrintTo (const Target& target, std::ostream* out) { *out << target.folder; }
 
@@ -32,26 +69,32 @@ namespace
 
 TEST_P (FuzzReplay, SeedsAndReproducers)
 {
-    const auto [target, entry] = GetParam();
+    const auto& target = GetParam();
     statetest::ScopedConfigHome configHome;
-    const auto made = fuzzing::makeProcessorFor (entry);
+    const auto made = fuzzing::makeProcessorFor (target.entry);
     auto& processor = *made;
+    // What the first input would set up once (the standalone's window and its art), as the fuzz
+    // targets do, outside any input's measure.
+    static const std::uint8_t nothing = 0;
+    target.entry (processor, &nothing, 0);
     int replayed = 0;
     for (const auto* folder : { "corpus", "reproducers" })
     {
-        const auto files = juce::File (BRIMVALE_FUZZ_DIR).getChildFile (folder).getChildFile (target)
+        const auto files = juce::File (BRIMVALE_FUZZ_DIR).getChildFile (folder).getChildFile (target.folder)
                                .findChildFiles (juce::File::findFiles, false);
         for (const auto& file : files)
         {
             juce::MemoryBlock bytes;
             ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-            entry (processor, static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+            const auto cost = costOf (target.entry, processor, static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+            EXPECT_LE (cost.seconds, target.seconds * kSlowdown) << file.getFileName() << " took " << cost.seconds << " s";
+            EXPECT_LE (cost.megabytes, target.megabytes) << file.getFileName() << " held " << cost.megabytes << " MB at most";
             for (auto* parameter : processor.getParameters())
                 ASSERT_TRUE (std::isfinite (parameter->getValue())) << file.getFileName();
             ++replayed;
         }
     }
-    EXPECT_GT (replayed, 0) << target;
+    EXPECT_GT (replayed, 0) << target.folder;
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryTarget, FuzzReplay, ::testing::ValuesIn (targets), folderOf);
