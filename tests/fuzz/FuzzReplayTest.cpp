@@ -27,7 +27,7 @@ namespace
 
     const Target targets[] = {
         { "host_state", fuzzing::readHostState, 1.0, 64.0 },
-        { "user_presets", fuzzing::readUserPresetFile, 0.5, 5.0 },
+        { "user_presets", fuzzing::readUserPresetFile, 1.0, 5.0 },
         { "tour_scripts", fuzzing::playTourScript, 0.25, 30.0 },
         { "parameter_text", fuzzing::typeParameterText, 0.05, 1.0 },
         { "layout_screen", fuzzing::readLayoutAndScreen, 0.05, 1.0 },
