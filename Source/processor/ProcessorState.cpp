@@ -253,16 +253,17 @@ namespace
         }
     }
 
-    // No attribute given twice (the reader takes the first, the tree the last), in the element or
-    // any below it.
-    bool hasSoundAttributes (const juce::XmlElement& element)
+    // No property given twice (the reader takes the first, the tree the last), in the tree or any
+    // below it. Read from the tree, whose properties are indexed: an element's attributes are a
+    // list that each index walks from its start, which made a state of many of them take seconds.
+    bool hasSoundProperties (const juce::ValueTree& tree)
     {
         std::set<juce::String> names;
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (! names.insert (element.getAttributeName (i)).second)
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (! names.insert (tree.getPropertyName (i).toString()).second)
                 return false;
-        for (auto* child : element.getChildIterator())
-            if (! hasSoundAttributes (*child))
+        for (const auto& child : tree)
+            if (! hasSoundProperties (child))
                 return false;
         return true;
     }
@@ -271,8 +272,6 @@ namespace
     // another, but hold parameters of ours. Anything else is no state of ours, and changes nothing.
     bool isOurState (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& apvts)
     {
-        if (! hasSoundAttributes (xml))
-            return false;
         if (xml.hasTagName (apvts.state.getType().toString()))
             return true;
         for (auto* child : xml.getChildWithTagNameIterator (paramTag.toString()))
@@ -284,14 +283,21 @@ namespace
         return false;
     }
 
-    // The state a host block holds, or nothing when it is not a whole, sound state of ours.
-    std::unique_ptr<juce::XmlElement> savedState (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& apvts)
+    // The state a host block holds, as a tree of the parameter tree's own type (a legacy root's
+    // name is not kept), or an invalid tree when it is not a whole, sound state of ours. The tree
+    // is made from the text's elements as they are: copied property by property into another, a
+    // state of many properties took time quadratic in their number.
+    juce::ValueTree savedState (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& apvts)
     {
         const auto text = storedText::hostStateXml (data, sizeInBytes);
         if (! text)
             return {};
-        auto xml = juce::parseXML (*text);
-        return xml != nullptr && isOurState (*xml, apvts) ? std::move (xml) : nullptr;
+        const auto xml = juce::parseXML (*text);
+        if (xml == nullptr || ! isOurState (*xml, apvts))
+            return {};
+        xml->setTagName (apvts.state.getType().toString());
+        auto tree = juce::ValueTree::fromXml (*xml);
+        return hasSoundProperties (tree) ? tree : juce::ValueTree();
     }
 
     void removeChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
@@ -400,14 +406,10 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 {
     if (isStandalone())
         return;
-    const auto xml = savedState (data, sizeInBytes, apvts);
-    if (xml == nullptr)
+    auto tree = savedState (data, sizeInBytes, apvts);
+    if (! tree.isValid())
         return;
     const SettingsBatch batch (*this);
-
-    // A legacy root's name is not kept: the tree keeps the parameter tree's own type.
-    juce::ValueTree tree (apvts.state.getType());
-    tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     restoreSteps (*this, tree.getChildWithName (stepsTag));
     restorePreferences (*this, tree.getChildWithName (prefsTag));

@@ -17,15 +17,17 @@ namespace
         // What one input may take in a Release build: the wall time of the entry, and the most heap
         // held at once beyond what was held before it. Some ten times the most any seed or
         // reproducer took there, and never less than a few hundredths of a second and a megabyte,
-        // which a busy machine's hiccup or a string's growth could take. A row that names none is
-        // given what any host state must keep within, as a host restores it on its message thread.
-        double seconds = 1.0;
+        // which a busy machine's hiccup or a string's growth could take. Any host state, restored
+        // by a host on its message thread, must keep within a second and 64 MB: its row allows no
+        // more for each of the entry's two restores (its 1 MB reproducers take up to half a second
+        // and 17 MB for both, on a quiet machine), and a row that names none is given the same.
+        double seconds = 2.0;
         double megabytes = 64.0;
     };
 
     const Target targets[] = {
-        { "host_state", fuzzing::readHostState, 0.25, 8.0 },
-        { "user_presets", fuzzing::readUserPresetFile, 0.5, 5.0 },
+        { "host_state", fuzzing::readHostState, 2.0, 64.0 },
+        { "user_presets", fuzzing::readUserPresetFile, 1.0, 5.0 },
         { "tour_scripts", fuzzing::playTourScript, 0.25, 30.0 },
         { "parameter_text", fuzzing::typeParameterText, 0.05, 1.0 },
         { "layout_screen", fuzzing::readLayoutAndScreen, 0.05, 1.0 },

@@ -236,8 +236,9 @@ TEST_F (HostState, GarbageAndTruncatedBlocksChangeNothing)
 
 // States that are no XML the framework reads (broken UTF-8, which its strings would read past the
 // end of; elements nested past its limit, even behind a comment full of closing tags; a character
-// reference cut off by the end), states of someone else, and a state whose block ends before the
-// length it declares: each is refused whole, at once.
+// reference cut off by the end; a document type declaration with declarations inside), states that
+// give a property twice, states of someone else, and a state whose block ends before the length it
+// declares: each is refused whole, at once.
 TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
 {
     juce::Random random (11);
@@ -251,6 +252,8 @@ TEST_F (HostState, StatesTheReaderCannotTakeAndForeignStatesChangeNothing)
             + juce::String::repeatedString ("</a>", 200) + "</Brimvale>").toStdString(),
         "<Brimvale><PARAM id=\"morph\" value=\"5\"/>&#x",
         "<Brimvale><PARAM id=\"morph\" value=\"1\" value=\"50\"/></Brimvale>", // read first, written last
+        "<Brimvale a=\"1\" a=\"2\"><PARAM id=\"morph\" value=\"5\"/></Brimvale>",
+        "<!DOCTYPE Brimvale [<!ENTITY v \"5\">]><Brimvale><PARAM id=\"morph\" value=\"&v;\"/></Brimvale>",
         "<x/>",
         "<a><?x?>y</a>",
         "<x><PARAM id=\"noSuchParameter\" value=\"1\"/></x>",
