@@ -16,8 +16,9 @@ namespace
         fuzzing::Entry entry;
         // What one input may take in a Release build: the wall time of the entry, and the most heap
         // held at once beyond what was held before it. Some ten times the most any seed or
-        // reproducer took there, and never less than a few hundredths of a second and a megabyte,
-        // which a busy machine's hiccup or a string's growth could take. Any host state, restored
+        // reproducer took there, and never less than half a second and a megabyte: a test run
+        // shares a busy machine (two cores under a parallel suite), and what the bounds catch, a
+        // reader that hangs or grows faster than its input, takes seconds. Any host state, restored
         // by a host on its message thread, must keep within a second and 64 MB: its row allows no
         // more for each of the entry's two restores (its 1 MB reproducers take up to half a second
         // and 17 MB for both, on a quiet machine), and a row that names none is given the same.
@@ -28,10 +29,10 @@ namespace
     const Target targets[] = {
         { "host_state", fuzzing::readHostState, 2.0, 64.0 },
         { "user_presets", fuzzing::readUserPresetFile, 1.0, 5.0 },
-        { "tour_scripts", fuzzing::playTourScript, 0.25, 30.0 },
-        { "parameter_text", fuzzing::typeParameterText, 0.05, 1.0 },
-        { "layout_screen", fuzzing::readLayoutAndScreen, 0.05, 1.0 },
-        { "sample_files", fuzzing::loadSampleFile, 0.5, 16.0 },
+        { "tour_scripts", fuzzing::playTourScript, 0.5, 30.0 },
+        { "parameter_text", fuzzing::typeParameterText, 0.5, 1.0 },
+        { "layout_screen", fuzzing::readLayoutAndScreen, 0.5, 1.0 },
+        { "sample_files", fuzzing::loadSampleFile, 1.0, 16.0 },
     };
 
     // Sanitizer builds, and builds without optimisation, take many times a Release build's time
