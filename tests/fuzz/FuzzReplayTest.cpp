@@ -19,6 +19,7 @@ namespace
         { "parameter_text", fuzzing::typeParameterText },
         { "layout_screen", fuzzing::readLayoutAndScreen },
         { "sample_files", fuzzing::loadSampleFile },
+        { "names_environment", fuzzing::readNamesAndEnvironment },
     };
 
     void PrintTo (const Target& target, std::ostream* out) { *out << target.folder; }
