@@ -91,9 +91,7 @@ namespace KV
 
         PreviewState& previewState()
         {
-            static PreviewState state = previewStateFromEnvironment (
-                juce::SystemStats::getEnvironmentVariable ("BRIMVALE_LAYOUT", {}),
-                juce::SystemStats::getEnvironmentVariable ("BRIMVALE_SCREEN", {}));
+            static PreviewState state = previewStateFromEnvironment();
             return state;
         }
     }
@@ -140,6 +138,12 @@ namespace KV
                                         trimmedScreen.fromFirstOccurrenceOf (":", false, false));
         }
         return state;
+    }
+
+    PreviewState previewStateFromEnvironment()
+    {
+        return previewStateFromEnvironment (juce::SystemStats::getEnvironmentVariable ("BRIMVALE_LAYOUT", {}),
+                                            juce::SystemStats::getEnvironmentVariable ("BRIMVALE_SCREEN", {}));
     }
 
     int layoutClass() { return layoutClassOf (previewState().view); }

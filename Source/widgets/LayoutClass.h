@@ -55,4 +55,6 @@ namespace KV
 
     // The state the two environment variables describe (an absent variable reads as empty).
     PreviewState previewStateFromEnvironment (const juce::String& layout, const juce::String& screen);
+    // The state BRIMVALE_LAYOUT and BRIMVALE_SCREEN describe as the environment holds them now.
+    PreviewState previewStateFromEnvironment();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RawNames.h"
 #include "RepaintRecorder.h"
 #include "SampleFolder.h"
 #include "SignalTools.h"
@@ -116,6 +117,22 @@ TEST_F (SamplePage, PreviousAndNextWrapAtBothEnds)
         EXPECT_EQ (label(), row.shown) << row.presses;
         EXPECT_EQ (page->currentFileIndex(), row.index) << row.presses;
     }
+}
+
+// The page steps onto a file whose name is not UTF-8 as onto any other, showing and asking for it
+// under its readable name.
+TEST_F (SamplePage, ANameThatIsNotUtf8IsSteppedToUnderItsReadableName)
+{
+    addFile ("a.wav");
+    ASSERT_TRUE (rawnames::writeFile (temp.folder, rawnames::overlongZero + ".wav", "audio"));
+    const auto listed = rawnames::utf8 (rawnames::replacement + rawnames::replacement + "ABCDEFGHI");
+
+    click (page->nextButton);
+    click (page->nextButton);
+    EXPECT_EQ (label(), listed);
+    EXPECT_EQ (requested, juce::StringArray ("a", listed));
+    click (page->prevButton);
+    EXPECT_EQ (label(), "a");
 }
 
 TEST_F (SamplePage, NamesAreLookedUpExactly)

@@ -1,16 +1,22 @@
 #include "FuzzEntries.h"
+#include "../RawNames.h"
+#include "../ScopedEnvironment.h"
 #include "../StandaloneProcessor.h"
 
 #include "editor/AudioTabComponent.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterText.h"
 #include "processor/StoredText.h"
+#include "runs/AutoRunController.h"
 #include "widgets/LayoutClass.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -156,6 +162,15 @@ namespace
         }
     }
 
+    // The simulated device's geometry, in the plug-in and in the standalone.
+    void requireSoundState (const KV::PreviewState& state)
+    {
+        const auto& profile = state.profile;
+        require (profile.safeWidth() <= profile.width && profile.safeHeight() <= profile.height, "an inset is negative");
+        for (const bool standalone : { false, true })
+            requireSoundGeometry ({ KV::layoutClassOf (state.view), profile, standalone });
+    }
+
     constexpr int kBlocksPlayed = 3;
 
     // A folder of this process's own, in memory where the system offers one.
@@ -164,6 +179,25 @@ namespace
         const auto shm = juce::File ("/dev/shm");
         return (shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory))
             .getChildFile ("brimvale-fuzz-samples-" + juce::String ((int) getpid()));
+    }
+
+    // The standalone's sample page on the folder, its loads made by the processor's player.
+    std::unique_ptr<AudioTabComponent> samplePage (KorvaneAudioProcessor& processor, const juce::File& folder)
+    {
+        auto page = std::make_unique<AudioTabComponent> (processor.formatManager, folder);
+        page->onLoadRequested = [&processor] (const juce::File& file, StandalonePlayer::LoadCallback done)
+        {
+            processor.loadSourceFile (1, file, std::move (done));
+        };
+        page->setStandaloneMode (true);
+        page->setSize (600, 300);
+        return page;
+    }
+
+    void waitWhileLoading (const AudioTabComponent& page)
+    {
+        while (page.isLoading())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
     // A few blocks through the effect, then dry; a sample that is not a number is a finding.
@@ -280,7 +314,8 @@ void fuzzing::WindowFirst::operator() (KorvaneAudioProcessor* processor) const
 
 fuzzing::Processor fuzzing::makeProcessorFor (Entry entry)
 {
-    return Processor (entry == playTourScript || entry == loadSampleFile ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
+    const bool standaloneOnly = entry == playTourScript || entry == loadSampleFile || entry == readNamesAndEnvironment;
+    return Processor (standaloneOnly ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
 }
 
 void fuzzing::typeParameterText (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
@@ -301,11 +336,7 @@ void fuzzing::readLayoutAndScreen (KorvaneAudioProcessor&, const std::uint8_t* d
     {
         return lines[line].startsWith (name + "=") ? lines[line].fromFirstOccurrenceOf ("=", false, false) : lines[line];
     };
-    const auto state = KV::previewStateFromEnvironment (variable (0, "BRIMVALE_LAYOUT"), variable (1, "BRIMVALE_SCREEN"));
-    const auto& profile = state.profile;
-    require (profile.safeWidth() <= profile.width && profile.safeHeight() <= profile.height, "an inset is negative");
-    for (const bool standalone : { false, true })
-        requireSoundGeometry ({ KV::layoutClassOf (state.view), profile, standalone });
+    requireSoundState (KV::previewStateFromEnvironment (variable (0, "BRIMVALE_LAYOUT"), variable (1, "BRIMVALE_SCREEN")));
 }
 
 void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
@@ -315,25 +346,157 @@ void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8
     const auto folder = sampleFolder();
     folder.createDirectory();
 
-    AudioTabComponent page (processor.formatManager, folder);
-    page.onLoadRequested = [&processor] (const juce::File& file, StandalonePlayer::LoadCallback done)
-    {
-        processor.loadSourceFile (1, file, std::move (done));
-    };
-    page.setStandaloneMode (true);
-    page.setSize (600, 300);
+    auto page = samplePage (processor, folder);
     for (int i = 0; i < processor.formatManager.getNumKnownFormats(); ++i)
     {
         const auto file = folder.getChildFile ("fuzzed" + processor.formatManager.getKnownFormat (i)->getFileExtensions()[0]);
         file.replaceWithData (data, size);
-        page.loadChosenFile (file);
-        while (page.isLoading())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        page->loadChosenFile (file);
+        waitWhileLoading (*page);
         // A refused file leaves the sample before it, already played.
-        if (page.refusalLabel.getText().isNotEmpty())
+        if (page->refusalLabel.getText().isNotEmpty())
             continue;
-        page.waveform.createComponentSnapshot (page.waveform.getLocalBounds());
+        page->waveform.createComponentSnapshot (page->waveform.getLocalBounds());
         playSomeBlocks (processor);
     }
     folder.deleteRecursively();
+}
+
+namespace
+{
+    constexpr std::size_t kLongestName = 200; // with its prefix and extension, within a file system's 255 bytes
+
+    // A private folder of names: the samples folder, the Resources folder above a program, and a
+    // place for configuration folders. Made once, emptied for each input, removed when the program ends.
+    struct NamesFolder
+    {
+        juce::TemporaryFile root { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brimvale-names") };
+        const juce::File samples = root.getFile().getChildFile ("samples");
+        const juce::File resources = root.getFile().getChildFile ("Resources");
+        const juce::File program = root.getFile().getChildFile ("build/bin/Brimvale");
+        const juce::File configHomes = root.getFile().getChildFile ("config");
+        const juce::File status = root.getFile().getChildFile ("status.json");
+
+        NamesFolder() { program.getParentDirectory().createDirectory(); }
+        ~NamesFolder() { root.getFile().deleteRecursively(); }
+
+        void empty() const
+        {
+            for (const auto& folder : { samples, resources, configHomes })
+            {
+                folder.deleteRecursively();
+                folder.createDirectory();
+            }
+            status.deleteFile();
+        }
+    };
+
+    std::vector<std::string> linesOf (const std::uint8_t* data, std::size_t size)
+    {
+        std::vector<std::string> lines (1);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            if (data[i] == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += (char) data[i];
+        }
+        return lines;
+    }
+
+    // The value a line "NAME=value" gives the variable, else the fallback.
+    std::string valueOf (const std::vector<std::string>& lines, const std::string& name, const std::string& fallback)
+    {
+        for (const auto& line : lines)
+            if (line.compare (0, name.size() + 1, name + "=") == 0)
+                return line.substr (name.size() + 1);
+        return fallback;
+    }
+
+    // As a file system holds a name: to its first zero byte, no '/', at most kLongestName bytes.
+    std::string fileNameOf (std::string line)
+    {
+        line = line.substr (0, std::min ({ line.find ('\0'), line.size(), kLongestName }));
+        std::replace (line.begin(), line.end(), '/', '_');
+        return line;
+    }
+
+    // Whatever a string holds, its copy routines measure it as it is held.
+    void requireMeasuredAsHeld (const juce::String& text, const char* what)
+    {
+        require (text.getNumBytesAsUTF8() == std::strlen (text.toRawUTF8()), juce::String (what) + " holds bytes its copies measure differently");
+    }
+
+    // The sample page steps onto the first file of its folder, as ">" does, and loads it.
+    void stepToTheFirstSample (KorvaneAudioProcessor& processor, const juce::File& folder)
+    {
+        auto page = samplePage (processor, folder);
+        page->nextButton.onClick();
+        waitWhileLoading (*page);
+        requireMeasuredAsHeld (page->fileNameLabel.getText(), "the sample's name");
+        requireMeasuredAsHeld (page->refusalLabel.getText(), "the sample's refusal");
+    }
+
+    // The demo menu's list, each tour in it planned as the Demo button plans it.
+    void listAndPlanTours (KorvanePluginEditor& window, const juce::File& program)
+    {
+        auto& tour = window.demoController;
+        tour.programFile = program;
+        for (const auto& script : DemoController::availableScripts (program))
+        {
+            requireMeasuredAsHeld (script.id, "a tour's id");
+            requireMeasuredAsHeld (script.title, "a tour's title");
+            tour.selectedScriptId = script.id;
+            juce::String error;
+            tour.plan (error);
+            requireMeasuredAsHeld (error, "a tour's error");
+        }
+    }
+
+    // A plug-in processor made as a host makes one, reading its configuration folder.
+    void makePluginWith (const std::string& configHome, const NamesFolder& folder)
+    {
+        const auto placed = configHome.empty() || configHome[0] != '/' ? configHome
+                                                                          : folder.configHomes.getFullPathName().toStdString() + configHome;
+        const testenvironment::ScopedEnvironment environment ({ { "XDG_CONFIG_HOME", placed.c_str() } });
+        const KorvaneAudioProcessor plugin;
+        requireMeasuredAsHeld (PresetManager::getUserPresetsFile().getFullPathName(), "the user preset file's path");
+    }
+
+    // An auto-run begun on the window as the standalone begins it, then ended with its window.
+    void beginAndEndAutoRun (KorvanePluginEditor& window, const std::string& mode, const NamesFolder& folder)
+    {
+        {
+            const testenvironment::ScopedEnvironment environment ({ { "BRIMVALE_AUTORUN", mode.c_str() },
+                                                                    { "BRIMVALE_AUTORUN_STATUS", folder.status.getFullPathName().toRawUTF8() },
+                                                                    { "BRIMVALE_AUTORUN_QUIT", "0" } });
+            AutoRunController autoRun (window);
+            autoRun.begin();
+        }
+        if (folder.status.existsAsFile())
+            require (juce::JSON::parse (folder.status.loadFileAsString()).isObject(), "the auto-run status is no JSON object");
+    }
+}
+
+void fuzzing::readNamesAndEnvironment (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
+{
+    static const NamesFolder folder;
+    folder.empty();
+    auto& window = standaloneWindow (processor);
+    const auto lines = linesOf (data, size);
+    const auto name = fileNameOf (lines.front());
+    const std::string bytes (reinterpret_cast<const char*> (data), size);
+
+    if (rawnames::writeFile (folder.samples, name + ".wav", bytes))
+        stepToTheFirstSample (processor, folder.samples);
+    if (rawnames::writeFile (folder.resources, "demo_script_" + name + ".json", bytes))
+        listAndPlanTours (window, folder.program);
+
+    makePluginWith (valueOf (lines, "XDG_CONFIG_HOME", lines.front()), folder);
+    {
+        const testenvironment::ScopedEnvironment environment ({ { "BRIMVALE_LAYOUT", valueOf (lines, "BRIMVALE_LAYOUT", lines.front()).c_str() },
+                                                                { "BRIMVALE_SCREEN", valueOf (lines, "BRIMVALE_SCREEN", lines.front()).c_str() } });
+        requireSoundState (KV::previewStateFromEnvironment());
+    }
+    beginAndEndAutoRun (window, valueOf (lines, "BRIMVALE_AUTORUN", lines.front()), folder);
 }

@@ -44,6 +44,16 @@ namespace fuzzing
     // played through the effect and dry. Output that is not a number stops the program.
     void loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
+    // The bytes as names and environment text: the first line as the name of a file in the samples
+    // folder (with a WAV extension, stepped to with ">" on the sample page and loaded as a user's
+    // step is) and of a tour script in Resources (listed as the demo menu lists it and planned), and
+    // as the values of XDG_CONFIG_HOME (a plug-in processor made with it, as a host makes one),
+    // BRIMVALE_LAYOUT and BRIMVALE_SCREEN (read as at start-up, with the geometry checks of
+    // readLayoutAndScreen) and BRIMVALE_AUTORUN (an auto-run begun and ended on the standalone's
+    // window). A line "NAME=value" gives that variable its own value. A name holds no '/' (each reads
+    // '_') and at most 200 bytes; an absolute XDG_CONFIG_HOME is placed inside a private folder.
+    void readNamesAndEnvironment (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
     // Deletes a processor, after the window an entry may have left open on it.
     struct WindowFirst
     {

@@ -33,6 +33,7 @@ namespace
         { "parameter_text", fuzzing::typeParameterText, 0.5, 1.0 },
         { "layout_screen", fuzzing::readLayoutAndScreen, 0.5, 1.0 },
         { "sample_files", fuzzing::loadSampleFile, 1.0, 16.0 },
+        { "names_environment", fuzzing::readNamesAndEnvironment },
     };
 
     // Sanitizer builds, and builds without optimisation, take many times a Release build's time

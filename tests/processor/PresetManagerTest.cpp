@@ -4,6 +4,8 @@
 #include "ChildRoles.h"
 #include "FileFaults.h"
 #include "PresetFiles.h"
+#include "RawNames.h"
+#include "ScopedEnvironment.h"
 
 #include <cstdio>
 #include <set>
@@ -567,4 +569,23 @@ TEST_F (PresetManagerTest, TwoProcessesSavingAtOnceBothKeepTheirs)
     for (const auto* tag : { "First", "Second" })
         for (int i = 0; i < kSavesPerProcess; ++i)
             EXPECT_EQ (names.count (tag + juce::String (" ") + juce::String (i)), 1u) << tag << " " << i;
+}
+
+// A configuration folder whose bytes are not UTF-8 is used under its readable name (U+FFFD for each
+// malformed sequence): the processor is made as a host makes it, and a preset saved there reads back.
+TEST (PresetManagerFolder, AConfigurationFolderThatIsNotUtf8IsUsedUnderItsReadableName)
+{
+    statetest::ScopedConfigHome home;
+    const std::string tail (40, 'y');
+    const auto raw = home.folder.getFullPathName().toStdString() + "/x\xc0\x80" + tail;
+    const testenvironment::ScopedEnvironment environment ({ { "XDG_CONFIG_HOME", raw.c_str() } });
+    const auto readable = home.folder.getChildFile (rawnames::utf8 ("x" + rawnames::replacement + rawnames::replacement + tail));
+
+    KorvaneAudioProcessor processor;
+    EXPECT_TRUE (PresetManager::getUserPresetsFile().isAChildOf (readable)) << PresetManager::getUserPresetsFile().getFullPathName();
+    EXPECT_TRUE (processor.presetManager.saveAsUser ("Mine").isNotEmpty()) << processor.presetManager.fileProblem;
+
+    KorvaneAudioProcessor again;
+    ASSERT_FALSE (again.presetManager.allPresets.empty());
+    EXPECT_EQ (again.presetManager.allPresets.back().name, "Mine");
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "RawNames.h"
 #include "SampleFolder.h"
 #include "ScriptedAudioFormat.h"
 #include "SignalTools.h"
@@ -81,6 +82,31 @@ TEST (SamplesFolder, MissingOrEmptyFolderListsNothing)
         EXPECT_EQ (list.previousIndex (-1), -1);
         EXPECT_EQ (list.indexOfName ("Full_Drums_120"), -1);
     }
+}
+
+// A name whose bytes are not UTF-8 is listed readably, each malformed sequence read as U+FFFD; the
+// file under that name is then not on the disk, and is refused as any missing file is.
+TEST (SamplesFolder, ANameThatIsNotUtf8IsListedReadablyAndRefusedAsMissing)
+{
+    TemporaryFolder temp;
+    const auto audio = writeWav (temp.folder.getChildFile ("b.wav"), signals::constant (2, 100, 0.5f), 48000.0);
+    juce::MemoryBlock wav;
+    ASSERT_TRUE (audio.loadFileAsData (wav));
+    ASSERT_TRUE (rawnames::writeFile (temp.folder, rawnames::overlongZero + ".wav", std::string ((const char*) wav.getData(), wav.getSize())));
+
+    SamplesFolder list (temp.folder, wildcard());
+    list.scan();
+    const auto listed = rawnames::utf8 (rawnames::replacement + rawnames::replacement + "ABCDEFGHI");
+    EXPECT_EQ (names (list), juce::StringArray ("b.wav", listed + ".wav"));
+    EXPECT_EQ (list.indexOfName (listed), 1);
+    EXPECT_EQ (list.nextIndex (0), 1);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::String why;
+    EXPECT_EQ (SampleFiles::open (formats, list.files()[1], [] { return true; }, why), nullptr);
+    EXPECT_EQ (why, "could not be found");
+    EXPECT_NE (SampleFiles::open (formats, list.files()[0], [] { return true; }, why), nullptr);
 }
 
 TEST (SamplesFolder, TheProjectsSamplesFolderIsFixedAtBuildTime)

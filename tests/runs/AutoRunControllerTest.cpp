@@ -73,7 +73,8 @@ namespace
 
 TEST (AutoRun, StaysOffUnlessARunnerIsNamed)
 {
-    for (const char* mode : { (const char*) nullptr, "", "  ", "tour", "demos" })
+    // Bytes that are not UTF-8 read as U+FFFD, which no runner's name holds.
+    for (const char* mode : { (const char*) nullptr, "", "  ", "tour", "demos", "\xc0\x80" "demo", "screenshots\xc0\x80", "dem\xe0\x8f\x9a" })
     {
         AutoWindow autoRun ({ mode });
         EXPECT_FALSE (autoRun.controller().isTimerRunning()) << (mode == nullptr ? "unset" : mode);

@@ -1,3 +1,4 @@
+#include "RawNames.h"
 #include "RunFixture.h"
 
 #include "runs/DemoController.h"
@@ -142,6 +143,24 @@ TEST (TourScripts, FoundInTheFirstResourcesFolderAboveTheProgram)
         << "by full path, letter case ignored; titled by their trimmed names, else their ids; the farther folder is not offered";
     ASSERT_EQ (scripts.size(), 3u);
     EXPECT_EQ (scripts[2].json, "not json");
+}
+
+// A tour whose file name is not UTF-8 is listed under its readable name (U+FFFD for each malformed
+// sequence) and refused when played, as a file that cannot be read is.
+TEST (TourScripts, ANameThatIsNotUtf8IsListedReadablyAndRefusedWhenPlayed)
+{
+    TourWindow window;
+    window.tree.addScript ("demo_script_a.json", "{ \"name\": \"A\", \"steps\": [] }");
+    ASSERT_TRUE (rawnames::writeFile (window.tree.resources, "demo_script_" + rawnames::overlongZero + ".json", "{ \"name\": \"B\" }"));
+    const auto id = rawnames::utf8 ("demo_script_" + rawnames::replacement + rawnames::replacement + "ABCDEFGHI");
+
+    const auto scripts = DemoController::availableScripts (window.tree.program);
+    EXPECT_EQ (listOf (scripts), juce::StringArray ("demo_script_a: A", id + ": " + id));
+
+    window.tour.selectedScriptId = id;
+    juce::String error;
+    EXPECT_FALSE (window.tour.plan (error));
+    EXPECT_TRUE (error.contains (id)) << error;
 }
 
 TEST (TourScripts, WithoutAFolderWithinTenLevelsTheEmbeddedToursPlay)

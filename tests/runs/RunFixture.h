@@ -8,15 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "ScopedEnvironment.h"
 #include "SampleFolder.h"
 #include "SignalTools.h"
 #include "StandaloneProcessor.h"
 
 #include "editor/PluginEditor.h"
 
-#include <cstdlib>
-#include <map>
-#include <optional>
 
 namespace runtest
 {
@@ -24,44 +22,7 @@ namespace runtest
     constexpr int kBlock = 512;
     constexpr double kSamplesPerBeat = kRate * 60.0 / 120.0;
 
-    // Sets environment variables (nullptr unsets one) for the life of the object.
-    class ScopedEnvironment
-    {
-    public:
-        ScopedEnvironment() = default;
-        ScopedEnvironment (std::initializer_list<std::pair<const char*, const char*>> variables)
-        {
-            for (const auto& [name, value] : variables)
-                set (name, value);
-        }
-
-        ~ScopedEnvironment()
-        {
-            for (const auto& [name, value] : previous)
-            {
-                if (value)
-                    setenv (name.c_str(), value->c_str(), 1);
-                else
-                    unsetenv (name.c_str());
-            }
-        }
-
-        void set (const char* name, const char* value)
-        {
-            if (previous.count (name) == 0)
-            {
-                const char* old = std::getenv (name);
-                previous[name] = old != nullptr ? std::optional<std::string> (old) : std::nullopt;
-            }
-            if (value != nullptr)
-                setenv (name, value, 1);
-            else
-                unsetenv (name);
-        }
-
-    private:
-        std::map<std::string, std::optional<std::string>> previous;
-    };
+    using testenvironment::ScopedEnvironment;
 
     // A private folder shaped like a source tree: CMakeLists.txt, Resources/ and a program two
     // levels below, where a build puts it.

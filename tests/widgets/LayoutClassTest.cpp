@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "RawNames.h"
+#include "ScopedEnvironment.h"
 
 #include "widgets/LayoutClass.h"
 
@@ -74,6 +76,31 @@ TEST (LayoutEnvironment, ReadsLayoutAndScreenAsDocumented)
                                              << " insets " << state.profile.insetTop << ", " << state.profile.insetLeft
                                              << ", " << state.profile.insetBottom << ", " << state.profile.insetRight;
     }
+}
+
+// Values whose bytes are not UTF-8 read as their readable text, each malformed sequence as U+FFFD.
+TEST (LayoutEnvironment, ValuesThatAreNotUtf8ReadAsTheirReadableText)
+{
+    std::string overlongRun;
+    for (int i = 0; i < 10; ++i)
+        overlongRun += "\xe0\x8f\x9a";
+    const std::pair<std::string, std::string> values[] {
+        { "\xc0\x80tablet" + std::string (37, '-'), "" },
+        { "tablet", "1024x768:" + overlongRun + "1,2,3,4" },
+        { "phone\xed\xa0\x80", "932x430\xc0" },
+        { "tablet", "1024\xc0\x80x768:1,2,3\xf8,4" },
+    };
+    for (const auto& [layout, screen] : values)
+    {
+        const testenvironment::ScopedEnvironment environment ({ { "BRIMVALE_LAYOUT", layout.c_str() }, { "BRIMVALE_SCREEN", screen.c_str() } });
+        const auto state = KV::previewStateFromEnvironment();
+        const auto readable = KV::previewStateFromEnvironment (rawnames::utf8 (layout), rawnames::utf8 (screen));
+        EXPECT_EQ (state.view, readable.view) << layout;
+        EXPECT_EQ (state.profile, readable.profile) << layout;
+    }
+
+    const testenvironment::ScopedEnvironment environment ({ { "BRIMVALE_LAYOUT", "\xc0\x80tablet" }, { "BRIMVALE_SCREEN", nullptr } });
+    EXPECT_EQ (KV::previewStateFromEnvironment().view, View::Desktop) << "only \"tablet\" itself names the tablet";
 }
 
 TEST_F (PreviewStateTest, ViewsSetTheirClassAndDefaultProfile)
