@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need; does nothing for packages already present.
+# Installs every Debian package the build and the tests need, and any more named as arguments (the fuzz
+# script's compiler, for one); does nothing for packages already present.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb x11-utils locales
   pulseaudio pulseaudio-utils libasound2-plugins xdotool
+  "$@"
 )
 
 missing=()
