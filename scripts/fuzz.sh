@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, in
-# build-fuzz/) and runs them side by side, each on a scratch copy of its seeds and reproducers:
+# build-fuzz/) and runs them side by side, each on a scratch copy of its seeds:
 #   bash scripts/fuzz.sh [SECONDS] [TARGET ...]     # default: 300 seconds, every target
 # Installs clang and libFuzzer (Debian's clang and libclang-rt-14-dev) when they are missing. JOBS sets
 # the build's parallel jobs (default 3). Each run's log and findings are in build-fuzz/runs/<folder>/;
@@ -46,7 +46,7 @@ for row in "${chosen[@]}"; do
   read -r target folder max_len timeout rss <<<"$row"
   scratch="$PWD/build-fuzz/runs/$folder"
   mkdir -p "$scratch/corpus"
-  cp -n tests/fuzz/corpus/"$folder"/* tests/fuzz/reproducers/"$folder"/* "$scratch/corpus/" 2>/dev/null || true
+  cp -n tests/fuzz/corpus/"$folder"/* "$scratch/corpus/"
   # Long inputs from the start: libFuzzer otherwise lets them grow only slowly past the longest seed.
   lengths=(-max_len="$max_len")
   [ "$max_len" -gt 4096 ] && lengths+=(-len_control=0)
