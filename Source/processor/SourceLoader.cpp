@@ -180,8 +180,11 @@ SourceLoader::Result SourceLoader::convert (const Job& job) const
             refused.abandoned = ! stillWanted (job);
             return refused;
         }
+        // A reader may report success on a damaged file without writing every sample it was asked
+        // for: what it leaves is silence, never what the memory held before.
         const auto read = [&reader] (int start, int count, juce::AudioBuffer<float>& into)
         {
+            into.clear();
             return reader->read (into.getArrayOfWritePointers(), into.getNumChannels(), start, count);
         };
         return convertRecording (job, read, (int) reader->lengthInSamples,
