@@ -253,11 +253,8 @@ void SourceLoader::answerRequest (const Job& job, Result& result, Slot& slot)
     }
     else
     {
-        handover (job.source, result.converted, true);
+        takeConverted (job, result, slot);
         slot.playing = job.origin;
-        slot.playingRate = job.rate;
-        slot.originRate = result.originRate;
-        slot.failedRate = 0.0;
     }
 
     const auto answer = std::move (slot.wanted->answer);
@@ -265,14 +262,19 @@ void SourceLoader::answerRequest (const Job& job, Result& result, Slot& slot)
     answer (outcome);
 }
 
+void SourceLoader::takeConverted (const Job& job, Result& result, Slot& slot)
+{
+    handover (job.source, result.converted, job.newSample);
+    slot.playingRate = job.rate;
+    slot.originRate = result.originRate;
+    slot.failedRate = 0.0;
+}
+
 void SourceLoader::followRate (const Job& job, Result& result, Slot& slot)
 {
     if (result.why.isEmpty())
     {
-        handover (job.source, result.converted, false);
-        slot.playingRate = job.rate;
-        slot.originRate = result.originRate;
-        slot.failedRate = 0.0;
+        takeConverted (job, result, slot);
         return;
     }
     // Marked before the user is told, so that a message that fails for want of memory does not

@@ -81,6 +81,8 @@ private:
     void settle (const Job& job, Result& result);
     void answerRequest (const Job& job, Result& result, Slot& slot);
     void followRate (const Job& job, Result& result, Slot& slot);
+    // The converted copy goes to the player, and the slot records the rates it was made for.
+    void takeConverted (const Job& job, Result& result, Slot& slot);
     // Whether the thread runs, started now if it was not.
     bool threadRuns();
     void wakeForWork();
