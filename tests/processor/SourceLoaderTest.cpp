@@ -148,15 +148,15 @@ TEST_F (SourceLoading, TheOldSamplePlaysUntilTheNewOneIsInAndTheAudioThreadNever
         EXPECT_EQ (firstSamples[b], standalone::sourceValue (0, (int) (b + 1) * kBlock)) << "block " << b;
 
     gate->open();
-    int blocksWhileSwapping = 0;
     {
         allocations::ScopedCounter counter;
         blockingcalls::arm();
-        while (processor->getBlendedLength() != 3000)
+        // Until the loader is idle, not until the new length shows: the length is stored while
+        // the swap still holds the source, and a block that comes then is silent by design.
+        while (processor->isLoadingSources())
         {
             block.clear();
             processor->processBlock (block, midi);
-            ++blocksWhileSwapping;
         }
         block.clear();
         processor->processBlock (block, midi);
@@ -166,8 +166,8 @@ TEST_F (SourceLoading, TheOldSamplePlaysUntilTheNewOneIsInAndTheAudioThreadNever
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (blockingcalls::mutexLocks(), 0);
     EXPECT_EQ (blockingcalls::writes(), 0);
+    EXPECT_EQ (processor->getBlendedLength(), 3000);
     EXPECT_EQ (block.getSample (0, 0), scriptedaudio::kSampleValue) << "the new sample plays once it is in";
-    standalone::waitForSources (*processor);
 }
 
 // A newer request for a source abandons the one in hand, even while a reader waits for its bytes;
