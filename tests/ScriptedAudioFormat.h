@@ -6,6 +6,8 @@
 // run out of memory, "gate" makes it wait at the format's gate until the test opens it, or
 // until its file's bytes stop coming (the player abandoned the load), and "slow" makes every read
 // take a tenth of a second, heedless of its bytes, announced at the gate without waiting there.
+// "half" writes the samples of the file's first half only and reports every read whole: a reader
+// that says it read a damaged file to the end.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -127,7 +129,7 @@ namespace scriptedaudio
                 usesFloatingPointData = true;
             }
 
-            bool readSamples (int* const* dest, int numDest, int startOffset, juce::int64, int numSamples) override
+            bool readSamples (int* const* dest, int numDest, int startOffset, juce::int64 startSampleInFile, int numSamples) override
             {
                 if (how == "throw")
                     throw std::bad_alloc();
@@ -138,6 +140,8 @@ namespace scriptedaudio
                     gate->arrive();
                     std::this_thread::sleep_for (std::chrono::milliseconds (100));
                 }
+                if (how == "half")
+                    numSamples = (int) juce::jlimit<juce::int64> (0, numSamples, lengthInSamples / 2 - startSampleInFile);
                 for (int c = 0; c < numDest; ++c)
                     if (dest[c] != nullptr)
                         juce::FloatVectorOperations::fill (reinterpret_cast<float*> (dest[c]) + startOffset, kSampleValue, numSamples);

@@ -285,6 +285,21 @@ TEST_F (SourceLoading, ASourceThatCannotFollowANewRateIsSilentAndSaysWhy)
     EXPECT_EQ (playBlock().getSample (0, 0), scriptedaudio::kSampleValue);
 }
 
+// A reader may report success on a damaged file without writing every sample it was asked for:
+// what it left unwritten plays as silence, never as what the memory held before.
+TEST_F (SourceLoading, WhatAReaderLeavesUnwrittenPlaysAsSilence)
+{
+    // At another rate the file is read in chunks through one buffer, so the second chunk's
+    // unwritten part would replay the first chunk's samples.
+    ASSERT_EQ (load (1, scripted ("half.scripted", "44100 130000 half")).kind, Kind::loaded);
+    processor->setPlayMode (Mode::Audio1);
+    playBlock();
+    processor->playPosition.store (30000);
+    EXPECT_NEAR (playBlock().getSample (0, kBlock / 2), scriptedaudio::kSampleValue, 1.0e-3f) << "the first half was written";
+    processor->playPosition.store (120000);
+    EXPECT_EQ (playBlock().getMagnitude (0, kBlock), 0.0f) << "the second half was not";
+}
+
 // Samples that are not numbers in a file of float samples never reach the output.
 TEST_F (SourceLoading, SamplesThatAreNotNumbersBecomeSilence)
 {
