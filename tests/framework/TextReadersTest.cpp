@@ -1,5 +1,6 @@
-// The framework's JSON, number and XML readers as cmake/patches mends them: every text, however
-// hostile, ends in a value or a failed parse, never in an overflow, a read past its end or a hang.
+// The framework's JSON, number and XML readers as cmake/patches mends them, and the pool of names
+// they share: every text, however hostile, ends in a value or a failed parse, never in an overflow,
+// a read past its end or a hang.
 
 #include "ScratchFolder.h"
 
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -110,6 +113,82 @@ TEST (JsonReader, NestingPastTheLimitFailsTheParse)
     EXPECT_TRUE (tooDeep.failed());
     EXPECT_TRUE (tooDeep.getErrorMessage().contains ("nested too deeply")) << tooDeep.getErrorMessage();
     EXPECT_TRUE (juce::JSON::parse (nestedJson (100000), parsed).failed()) << "and never runs the stack out";
+}
+
+TEST (JsonReader, ANameGivenAgainReplacesItsValueWhereItFirstStood)
+{
+    const auto parsed = juce::JSON::parse (R"({"a": 1, "b": {"a": 2, "a": 4}, "a": 3, "c": 5})");
+    const auto& names = parsed.getDynamicObject()->getProperties();
+    ASSERT_EQ (names.size(), 3);
+    EXPECT_EQ (names.getName (0).toString(), "a");
+    EXPECT_EQ ((int) names.getValueAt (0), 3);
+    EXPECT_EQ (names.getName (1).toString(), "b");
+    EXPECT_EQ (parsed["b"].getDynamicObject()->getProperties().size(), 1) << "each object has names of its own";
+    EXPECT_EQ ((int) parsed["b"]["a"], 4);
+    EXPECT_EQ ((int) parsed["c"], 5);
+}
+
+TEST (JsonReader, AnObjectOfManyNamesKeepsEveryNameInItsOrder)
+{
+    // Descending, so that every name read sorts before all the ones before it.
+    constexpr int count = 20000;
+    juce::String text ("{");
+    for (int i = count; --i >= 0;)
+        text << "\"n" << juce::String (i).paddedLeft ('0', 5) << "\": " << i << (i > 0 ? ", " : "}");
+    const auto parsed = juce::JSON::parse (text);
+    const auto& names = parsed.getDynamicObject()->getProperties();
+    ASSERT_EQ (names.size(), count);
+    for (int place = 0; place < count; place += 997)
+    {
+        const int i = count - 1 - place;
+        EXPECT_EQ (names.getName (place).toString(), "n" + juce::String (i).paddedLeft ('0', 5));
+        EXPECT_EQ ((int) names.getValueAt (place), i);
+    }
+}
+
+// Every way of asking the pool for a text gives the one string it holds for that text, whatever
+// order the texts came in; texts that differ only past a shared start stay apart.
+TEST (StringPool, EqualTextsShareOneStringHoweverTheyAreAskedFor)
+{
+    juce::StringPool pool;
+    juce::StringArray texts;
+    for (int i = 300; --i >= 0;)
+        texts.add ("name" + juce::String (i * 7919 % 300));
+    for (const auto* text : { "n", "na", "nam", "name", "z" })
+        texts.add (text);
+    texts.add (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"));
+
+    std::map<juce::String, const char*> heldAt;
+    for (const auto& text : texts)
+        heldAt[text] = pool.getPooledString (text).getCharPointer().getAddress();
+    for (const auto& text : texts)
+    {
+        const auto held = heldAt[text];
+        const auto bytes = text.toStdString();
+        EXPECT_EQ (pool.getPooledString (bytes.c_str()).getCharPointer().getAddress(), held) << text;
+        EXPECT_EQ (pool.getPooledString (juce::StringRef (text)).getCharPointer().getAddress(), held) << text;
+        const auto within = "<" + text + ">";
+        EXPECT_EQ (pool.getPooledString (within.getCharPointer() + 1, within.getCharPointer().findTerminatingNull() - 1)
+                       .getCharPointer().getAddress(), held) << text;
+        EXPECT_EQ (pool.getPooledString (text), text);
+    }
+    std::set<const char*> distinct;
+    for (const auto& [text, address] : heldAt)
+        distinct.insert (address);
+    EXPECT_EQ (distinct.size(), heldAt.size());
+    EXPECT_TRUE (pool.getPooledString ("").isEmpty());
+}
+
+// A collection lets go of the texts nobody else holds and keeps the rest shared.
+TEST (StringPool, CollectingKeepsOnlyTextsStillHeldElsewhere)
+{
+    juce::StringPool pool;
+    const auto kept = pool.getPooledString ("kept");
+    for (int i = 0; i < 1000; ++i)
+        pool.getPooledString ("gone" + juce::String (i));
+    pool.garbageCollect();
+    EXPECT_EQ (pool.getPooledString ("kept").getCharPointer().getAddress(), kept.getCharPointer().getAddress());
+    EXPECT_EQ (kept.getReferenceCount(), 2) << "held here and by the pool, nothing else";
 }
 
 TEST (NumberReader, LongExponentsReadAsInfinityOrZero)

@@ -21,14 +21,16 @@ namespace
         // reader that hangs or grows faster than its input, takes seconds. Any host state, restored
         // by a host on its message thread, must keep within a second and 64 MB: its row allows no
         // more for each of the entry's two restores (its 1 MB reproducers take up to half a second
-        // and 17 MB for both, on a quiet machine), and a row that names none is given the same.
+        // and 25 MB for both, on a quiet machine), and a row that names none is given the same. A
+        // preset file has no size limit: its 1 MB reproducer of one object of 111,000 names holds
+        // 24 MB as values, so the heap its row allows is a host state's.
         double seconds = 2.0;
         double megabytes = 64.0;
     };
 
     const Target targets[] = {
         { "host_state", fuzzing::readHostState, 2.0, 64.0 },
-        { "user_presets", fuzzing::readUserPresetFile, 1.0, 5.0 },
+        { "user_presets", fuzzing::readUserPresetFile, 1.0, 64.0 },
         { "tour_scripts", fuzzing::playTourScript, 0.5, 30.0 },
         { "parameter_text", fuzzing::typeParameterText, 0.5, 1.0 },
         { "layout_screen", fuzzing::readLayoutAndScreen, 0.5, 1.0 },
