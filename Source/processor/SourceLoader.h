@@ -92,7 +92,7 @@ private:
     const Complaint complaint;
     const ThreadStarter startThread;
     // Made once, so that running out of memory can be said without any.
-    const juce::String outOfMemory { "needs more memory than is free" };
+    const juce::String outOfMemory { StandalonePlayer::kNeedsMoreMemory };
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::array<Slot, 2> slots;

@@ -105,7 +105,7 @@ void KorvaneAudioProcessor::startLoading (int index, StandalonePlayer::Origin or
     }
     catch (const std::bad_alloc&)
     {
-        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, origin.refusal ("needs more memory than is free"), {} });
+        answer ({ StandalonePlayer::LoadOutcome::Kind::refused, origin.refusal (StandalonePlayer::kNeedsMoreMemory), {} });
     }
 }
 
@@ -138,7 +138,7 @@ juce::Result KorvaneAudioProcessor::setSource (int index, const juce::AudioBuffe
     }
     catch (const std::bad_alloc&)
     {
-        return juce::Result::fail (origin.refusal ("needs more memory than is free"));
+        return juce::Result::fail (origin.refusal (StandalonePlayer::kNeedsMoreMemory));
     }
     startLoading (index, std::move (origin), [&answered] (const StandalonePlayer::LoadOutcome& o) { answered.set_value (o); });
 

@@ -41,6 +41,9 @@ namespace StandalonePlayer
         std::atomic<std::uint32_t> requested { 0 }, served { 0 };
     };
 
+    // Why a sample was refused when memory ran out, as the end of a sentence about it.
+    constexpr const char* kNeedsMoreMemory = "needs more memory than is free";
+
     // Where a source's sample comes from, read again whenever the device's rate changes: a file,
     // or audio handed over in memory at its own rate.
     struct Origin
