@@ -212,6 +212,33 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
         EXPECT_EQ (why, tooManyChannels (1441)) << name;
     }
 
+    // The plain formats' readers decode samples of 8, 16, 24 and 32 bits. A WAV file of two channels
+    // of 4 bits opens (a frame of one byte) and would read as nothing; the AIFF reader refuses one
+    // channel of 4 bits, whose frame is 0 bytes wide, and its reading divided by that width.
+    {
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (4 + 8 + 16 + 8 + 1000);
+        wav.write ("WAVEfmt ", 8);
+        for (const int field : { 16, 1 | (2 << 16), 44100, 44100, 1 | (4 << 16) })
+            wav.writeInt (field);
+        wav.write ("data", 4);
+        wav.writeInt (1000);
+        wav.writeRepeatedByte (0, 1000);
+        const auto file = temp.folder.getChildFile ("four bits.wav");
+        file.replaceWithData (wav.getData(), wav.getDataSize());
+        juce::String why;
+        EXPECT_EQ (SampleFiles::open (formats, file, [] { return true; }, why), nullptr);
+        EXPECT_EQ (why, "has samples of 4 bits, which the player cannot read (it reads 8, 16, 24 and 32-bit samples)");
+    }
+    for (const auto& name : { "sample_aiff_1ch_4bit_frame_width_0_divide_by_zero.aiff",
+                              "sample_aiff_1ch_4bit_ssnd_first_frame_width_0_divide_by_zero.aiff" })
+    {
+        juce::String why;
+        EXPECT_EQ (SampleFiles::open (formats, hostileSamples.getChildFile (name), [] { return true; }, why), nullptr) << name;
+        EXPECT_EQ (why, "is not an audio file the player can read") << name;
+    }
+
     juce::String why;
     const auto pipe = temp.folder.getChildFile ("pipe.wav");
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
