@@ -1,7 +1,7 @@
 // The framework's AIFF reader as cmake/patches mends it: every chunk it parses, built small with a
 // size or a count it does not hold, is read within a bound of processor time and of heap that
 // grows with the file, and is either refused or read with its audio intact; well-formed files
-// read their samples and metadata as they always did.
+// read their samples and metadata as they always did. The same for the FLAC reader's metadata.
 
 #include <gtest/gtest.h>
 
@@ -183,8 +183,11 @@ namespace
     // a heap of the reader's own fixed needs plus a multiple of the file's size. The multiple is set
     // by the densest metadata: each cue takes eight bytes of the file and becomes four named values,
     // which the framework holds in two maps as it reads them, some 135 bytes of heap a byte.
+    // The FLAC reader's fixed needs are larger: the decoder's stream buffer and the blocks of
+    // samples (84 KB for stereo blocks of 4,096 frames).
     constexpr double kCpuSecondsBound = 2.0;
     template <typename Format> constexpr long long kFixedHeap = 64 * 1024;
+    template <> constexpr long long kFixedHeap<juce::FlacAudioFormat> = 1024 * 1024;
 
     template <typename Format = juce::AiffAudioFormat>
     void expectWithinBounds (const Opening& opening, size_t fileBytes, const juce::String& name)
@@ -490,5 +493,87 @@ TEST (AiffReaderChunks, HostileFilesOpenWithinTheirBounds)
             EXPECT_EQ (opening->reader, nullptr) << file.getFileName();
         else if (opening->reader != nullptr)
             readAll (*opening->reader);
+    }
+}
+
+namespace
+{
+    // The rows' audio as the framework's FLAC writer makes it.
+    Bytes flacOfStereoAudio (int frames = kFrames)
+    {
+        juce::MemoryBlock written;
+        {
+            juce::FlacAudioFormat flac;
+            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::MemoryOutputStream (written, false),
+                                                                                   44100.0, 2, 16, {}, 0));
+            const auto audio = stereoAudio (frames);
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        const auto* data = static_cast<const juce::uint8*> (written.getData());
+        return Bytes (data, data + written.getSize());
+    }
+
+    // A FLAC stream's signature and format block (its 34 bytes of fields), not the last block.
+    Bytes flacSignatureAndFormat()
+    {
+        auto head = flacOfStereoAudio();
+        head.resize (4 + 4 + 34);
+        head[4] &= 0x7f;
+        return head;
+    }
+
+    Bytes flacBlock (int type, const Bytes& fields, juce::uint32 claimed)
+    {
+        return join ({ { (juce::uint8) (0x80 | type), (juce::uint8) (claimed >> 16), (juce::uint8) (claimed >> 8), (juce::uint8) claimed }, fields });
+    }
+
+    // An ID3v2 tag of 20 bytes, which may come before a FLAC stream.
+    const Bytes id3Tag = join ({ text ("ID3"), { 4, 0, 0, 0, 0, 0, 20 }, repeated ('x', 20) });
+
+    constexpr int kSeekTable = 3, kComment = 4;
+    constexpr juce::uint32 kLongestSeekTable = 932067 * 18; // the most whole seek points a block's 24-bit length holds
+
+    std::vector<Row> flacRows()
+    {
+        return {
+            { "SeekTableClaimingMoreThanTheFile", join ({ flacSignatureAndFormat(), flacBlock (kSeekTable, repeated (0, 36), kLongestSeekTable) }), refused },
+            { "SeekTableAfterAnId3Tag", join ({ id3Tag, flacSignatureAndFormat(), flacBlock (kSeekTable, repeated (0, 36), kLongestSeekTable) }), refused },
+            { "SeekTableAfterBytesOfNoStream", join ({ text ("hello world"), flacSignatureAndFormat(), flacBlock (kSeekTable, repeated (0, 36), kLongestSeekTable) }), refused },
+            { "CommentsClaimingMoreThanTheFile", join ({ flacSignatureAndFormat(), flacBlock (kComment, repeated (0, 36), 0xffffff) }), refused },
+            { "SignatureCutShort", text ("fLa"), refused },
+            { "FrameBeforeAnySignature", join ({ { 0xff, 0xf8 }, flacSignatureAndFormat() }), refused },
+            { "AsWritten", flacOfStereoAudio(), reads (stereoAudio()) },
+            { "AfterAnId3Tag", join ({ id3Tag, flacOfStereoAudio() }), reads (stereoAudio()) },
+            { "AfterBytesOfNoStream", join ({ text ("hello world"), flacOfStereoAudio() }), reads (stereoAudio()) },
+        };
+    }
+
+    struct FlacMetadataFaults : ::testing::TestWithParam<Row>
+    {
+    };
+}
+
+TEST_P (FlacMetadataFaults, OpensWithinItsBoundsAndIsRefusedOrReadIntact)
+{
+    expectRead<juce::FlacAudioFormat> (GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryBlock, FlacMetadataFaults, ::testing::ValuesIn (flacRows()), nameOf);
+
+// The decoder reads a stream found after other bytes from its signature on: a read from the middle,
+// which seeks, gives what the same read of the stream alone gives.
+TEST (FlacReaderMetadata, AStreamAfterOtherBytesSeeksAsItselfAlone)
+{
+    constexpr int frames = 20000;
+    const auto alone = openWithin<juce::FlacAudioFormat> (flacOfStereoAudio (frames));
+    const auto tagged = openWithin<juce::FlacAudioFormat> (join ({ id3Tag, flacOfStereoAudio (frames) }));
+    ASSERT_TRUE (alone.has_value() && alone->reader != nullptr && tagged.has_value() && tagged->reader != nullptr);
+    ASSERT_EQ (tagged->reader->lengthInSamples, frames);
+    for (const int start : { 15000, 100, 9000 })
+    {
+        juce::AudioBuffer<float> expected (2, 500), read (2, 500);
+        ASSERT_TRUE (alone->reader->read (&expected, 0, 500, start, true, true));
+        ASSERT_TRUE (tagged->reader->read (&read, 0, 500, start, true, true));
+        expectSameAudio (read, expected, "from frame " + juce::String (start));
     }
 }
