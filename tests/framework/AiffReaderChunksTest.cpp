@@ -1,7 +1,8 @@
 // The framework's AIFF reader as cmake/patches mends it: every chunk it parses, built small with a
 // size or a count it does not hold, is read within a bound of processor time and of heap that
 // grows with the file, and is either refused or read with its audio intact; well-formed files
-// read their samples and metadata as they always did. The same for the FLAC reader's metadata.
+// read their samples and metadata as they always did. The same for the FLAC reader's metadata and
+// the Ogg reader's codebooks.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <future>
@@ -188,6 +190,7 @@ namespace
     constexpr double kCpuSecondsBound = 2.0;
     template <typename Format> constexpr long long kFixedHeap = 64 * 1024;
     template <> constexpr long long kFixedHeap<juce::FlacAudioFormat> = 1024 * 1024;
+    template <> constexpr long long kFixedHeap<juce::OggVorbisAudioFormat> = 4 * 1024 * 1024;
 
     template <typename Format = juce::AiffAudioFormat>
     void expectWithinBounds (const Opening& opening, size_t fileBytes, const juce::String& name)
@@ -575,5 +578,67 @@ TEST (FlacReaderMetadata, AStreamAfterOtherBytesSeeksAsItselfAlone)
         ASSERT_TRUE (alone->reader->read (&expected, 0, 500, start, true, true));
         ASSERT_TRUE (tagged->reader->read (&read, 0, 500, start, true, true));
         expectSameAudio (read, expected, "from frame " + juce::String (start));
+    }
+}
+
+namespace
+{
+    // A stream of every quality the framework's Ogg writer offers, holding a second of a sweep.
+    Bytes oggOfASweep (int channels, double rate, int quality)
+    {
+        juce::AudioBuffer<float> audio (channels, (int) rate);
+        for (int c = 0; c < channels; ++c)
+            for (int f = 0; f < audio.getNumSamples(); ++f)
+                audio.setSample (c, f, 0.5f * std::sin ((float) f * (0.01f + 0.0001f * (float) f / rate) + (float) c));
+        juce::MemoryBlock written;
+        {
+            juce::OggVorbisAudioFormat ogg;
+            std::unique_ptr<juce::AudioFormatWriter> writer (ogg.createWriterFor (new juce::MemoryOutputStream (written, false),
+                                                                                  rate, (unsigned int) channels, 16, {}, quality));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        const auto* data = static_cast<const juce::uint8*> (written.getData());
+        return Bytes (data, data + written.getSize());
+    }
+
+    Bytes hostileSample (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (juce::File (BRIMVALE_FUZZ_DIR).getChildFile ("reproducers/sample_files").getChildFile (name).loadFileAsData (bytes)) << name;
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        return Bytes (data, data + bytes.getSize());
+    }
+}
+
+// A setup header's codebooks claim no more values than it has bits for: those of a few hundred
+// bytes that claimed hundreds of millions are refused, in whichever link of a stream they come;
+// what the framework's writer makes, at every quality, opens as written.
+TEST (OggReaderCodebooks, BooksClaimingMoreThanTheirHeaderHoldsAreRefused)
+{
+    const auto ordinary = oggOfASweep (2, 44100.0, 5);
+    for (const auto& [name, file] : { std::pair { "893 bytes of 64 ordered books", hostileSample ("sample_ogg_893B_ordered_codebooks_526MB_14s.ogg") },
+                                      std::pair { "256 ordered books", hostileSample ("sample_ogg_256_ordered_codebooks_2GB.ogg") },
+                                      std::pair { "an ordinary stream, then a link of 64 ordered books",
+                                                  join ({ ordinary, hostileSample ("sample_ogg_893B_ordered_codebooks_526MB_14s.ogg") }) } })
+    {
+        const auto opening = openWithin<juce::OggVorbisAudioFormat> (file);
+        ASSERT_TRUE (opening.has_value()) << name << " was not opened within 30 s";
+        expectWithinBounds<juce::OggVorbisAudioFormat> (*opening, file.size(), name);
+        EXPECT_EQ (opening->reader, nullptr) << name;
+    }
+
+    for (const auto& [channels, rate] : { std::pair { 2, 44100.0 }, std::pair { 1, 8000.0 }, std::pair { 6, 48000.0 }, std::pair { 2, 192000.0 } })
+    {
+        for (int quality = 0; quality < juce::OggVorbisAudioFormat().getQualityOptions().size(); ++quality)
+        {
+            const auto name = juce::String (channels) + " channels at " + juce::String (rate) + " Hz, quality " + juce::String (quality);
+            const auto file = oggOfASweep (channels, rate, quality);
+            const auto opening = openWithin<juce::OggVorbisAudioFormat> (file);
+            ASSERT_TRUE (opening.has_value() && opening->reader != nullptr) << name;
+            expectWithinBounds<juce::OggVorbisAudioFormat> (*opening, file.size(), name);
+            EXPECT_EQ (opening->reader->numChannels, (unsigned int) channels) << name;
+            EXPECT_EQ (opening->reader->lengthInSamples, (juce::int64) rate) << name;
+            EXPECT_GT (readAll (*opening->reader).getMagnitude (0, (int) rate), 0.25f) << name;
+        }
     }
 }
