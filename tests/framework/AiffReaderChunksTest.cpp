@@ -616,10 +616,10 @@ namespace
 TEST (OggReaderCodebooks, BooksClaimingMoreThanTheirHeaderHoldsAreRefused)
 {
     const auto ordinary = oggOfASweep (2, 44100.0, 5);
-    for (const auto& [name, file] : { std::pair { "893 bytes of 64 ordered books", hostileSample ("sample_ogg_893B_ordered_codebooks_526MB_14s.ogg") },
+    for (const auto& [name, file] : { std::pair { "893 bytes of 64 ordered books", hostileSample ("sample_ogg_893B_64_ordered_codebooks_512MB.ogg") },
                                       std::pair { "256 ordered books", hostileSample ("sample_ogg_256_ordered_codebooks_2GB.ogg") },
                                       std::pair { "an ordinary stream, then a link of 64 ordered books",
-                                                  join ({ ordinary, hostileSample ("sample_ogg_893B_ordered_codebooks_526MB_14s.ogg") }) } })
+                                                  join ({ ordinary, hostileSample ("sample_ogg_893B_64_ordered_codebooks_512MB.ogg") }) } })
     {
         const auto opening = openWithin<juce::OggVorbisAudioFormat> (file);
         ASSERT_TRUE (opening.has_value()) << name << " was not opened within 30 s";
