@@ -26,6 +26,8 @@ namespace
         // 24 MB as values, so the heap its row allows is a host state's.
         double seconds = 2.0;
         double megabytes = 64.0;
+        // Another target's folder whose inputs this entry reads too.
+        const char* alsoFolder = nullptr;
     };
 
     const Target targets[] = {
@@ -35,6 +37,8 @@ namespace
         { "parameter_text", fuzzing::typeParameterText, 0.5, 1.0 },
         { "layout_screen", fuzzing::readLayoutAndScreen, 0.5, 1.0 },
         { "sample_files", fuzzing::loadSampleFile, 1.0, 16.0 },
+        // Its header entry reads the whole-file target's seeds and reproducers too.
+        { "sample_headers", fuzzing::readSampleHeader, 0.5, 16.0, "sample_files" },
         { "names_environment", fuzzing::readNamesAndEnvironment },
     };
 
@@ -64,6 +68,18 @@ namespace
         return { elapsed.count(), (double) heap.bytes() / (1024.0 * 1024.0) };
     }
 
+    // The seeds and reproducers the target replays.
+    juce::Array<juce::File> inputsOf (const Target& target)
+    {
+        juce::Array<juce::File> inputs;
+        for (const auto* folder : { target.folder, target.alsoFolder })
+            for (const auto* kind : { "corpus", "reproducers" })
+                if (folder != nullptr)
+                    inputs.addArray (juce::File (BRIMVALE_FUZZ_DIR).getChildFile (kind).getChildFile (folder)
+                                         .findChildFiles (juce::File::findFiles, false));
+        return inputs;
+    }
+
     void PrintTo (const Target& target, std::ostream* out) { *out << target.folder; }
 
     std::string folderOf (const ::testing::TestParamInfo<Target>& target) { return target.param.folder; }
@@ -83,24 +99,18 @@ TEST_P (FuzzReplay, SeedsAndReproducers)
     // targets do, outside any input's measure.
     static const std::uint8_t nothing = 0;
     target.entry (processor, &nothing, 0);
-    int replayed = 0;
-    for (const auto* folder : { "corpus", "reproducers" })
+    const auto inputs = inputsOf (target);
+    for (const auto& file : inputs)
     {
-        const auto files = juce::File (BRIMVALE_FUZZ_DIR).getChildFile (folder).getChildFile (target.folder)
-                               .findChildFiles (juce::File::findFiles, false);
-        for (const auto& file : files)
-        {
-            juce::MemoryBlock bytes;
-            ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-            const auto cost = costOf (target.entry, processor, static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
-            EXPECT_LE (cost.seconds, target.seconds * kSlowdown) << file.getFileName() << " took " << cost.seconds << " s";
-            EXPECT_LE (cost.megabytes, target.megabytes) << file.getFileName() << " held " << cost.megabytes << " MB at most";
-            for (auto* parameter : processor.getParameters())
-                ASSERT_TRUE (std::isfinite (parameter->getValue())) << file.getFileName();
-            ++replayed;
-        }
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        const auto cost = costOf (target.entry, processor, static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+        EXPECT_LE (cost.seconds, target.seconds * kSlowdown) << file.getFileName() << " took " << cost.seconds << " s";
+        EXPECT_LE (cost.megabytes, target.megabytes) << file.getFileName() << " held " << cost.megabytes << " MB at most";
+        for (auto* parameter : processor.getParameters())
+            ASSERT_TRUE (std::isfinite (parameter->getValue())) << file.getFileName();
     }
-    EXPECT_GT (replayed, 0) << target.folder;
+    EXPECT_FALSE (inputs.isEmpty()) << target.folder;
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryTarget, FuzzReplay, ::testing::ValuesIn (targets), folderOf);
