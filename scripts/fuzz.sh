@@ -14,7 +14,8 @@ seconds="${1:-300}"
 # target, seed folder, longest input, seconds an input may take, memory the process may hold (MB).
 # The text inputs take as many bytes as the program accepts (host state and tours 1 MB), so costs
 # that grow faster than the input show; a sample file of a few hundred bytes can rightly hold minutes
-# of audio, which the instrumented build takes up to a minute and a half to convert.
+# of audio, which the instrumented build takes up to a minute and a half to convert; its headers
+# alone, read without converting, take milliseconds.
 targets=(
   "HostState host_state 1048576 5 512"
   "UserPresetFile user_presets 1048576 5 512"
@@ -22,6 +23,7 @@ targets=(
   "ParameterText parameter_text 4096 5 512"
   "LayoutScreen layout_screen 4096 5 512"
   "SampleFiles sample_files 65536 120 2048"
+  "SampleHeaders sample_headers 4096 5 512"
   "NamesAndEnvironment names_environment 4096 5 512"
 )
 

@@ -6,6 +6,7 @@
 #include "editor/AudioTabComponent.h"
 #include "editor/PluginEditor.h"
 #include "processor/ParameterText.h"
+#include "processor/SampleFiles.h"
 #include "processor/StoredText.h"
 #include "runs/AutoRunController.h"
 #include "widgets/LayoutClass.h"
@@ -81,6 +82,12 @@ namespace
             return;
         std::fprintf (stderr, "%s\n", what.toRawUTF8());
         std::abort();
+    }
+
+    // Whatever a string holds, its copy routines measure it as it is held.
+    void requireMeasuredAsHeld (const juce::String& text, const char* what)
+    {
+        require (text.getNumBytesAsUTF8() == std::strlen (text.toRawUTF8()), juce::String (what) + " holds bytes its copies measure differently");
     }
 
     // What a host or a text field hands over is a valid string: bytes that are not UTF-8 are taken
@@ -192,6 +199,42 @@ namespace
         page->setStandaloneMode (true);
         page->setSize (600, 300);
         return page;
+    }
+
+    // The bytes as a file in the folder with the first extension of each format the player reads,
+    // handed to `use` one format after another.
+    template <typename Use>
+    void asFileOfEachFormat (juce::AudioFormatManager& formats, const juce::File& folder, const std::uint8_t* data,
+                             std::size_t size, Use&& use)
+    {
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        {
+            const auto file = folder.getChildFile ("fuzzed" + formats.getKnownFormat (i)->getFileExtensions()[0]);
+            file.replaceWithData (data, size);
+            use (file);
+        }
+    }
+
+    constexpr int kFramesAtEachEnd = 256;
+
+    // What the player's header checks passed: every metadata text and the channel layout, then the
+    // first and the last frames of every channel (the checks keep those few).
+    void readMetadataAndEnds (juce::AudioFormatReader& reader)
+    {
+        const auto& keys = reader.metadataValues.getAllKeys();
+        const auto& values = reader.metadataValues.getAllValues();
+        for (int i = 0; i < keys.size(); ++i)
+        {
+            requireMeasuredAsHeld (keys[i], "a metadata key");
+            requireMeasuredAsHeld (values[i], "a metadata value");
+        }
+        require (reader.getChannelLayout().size() == (int) reader.numChannels, "the channel layout names another number of channels");
+
+        const auto length = reader.lengthInSamples;
+        const int frames = (int) std::min ((juce::int64) kFramesAtEachEnd, length);
+        juce::AudioBuffer<float> ends ((int) reader.numChannels, frames);
+        for (const auto start : { (juce::int64) 0, length - frames })
+            reader.read (ends.getArrayOfWritePointers(), ends.getNumChannels(), start, frames);
     }
 
     void waitWhileLoading (const AudioTabComponent& page)
@@ -314,7 +357,8 @@ void fuzzing::WindowFirst::operator() (KorvaneAudioProcessor* processor) const
 
 fuzzing::Processor fuzzing::makeProcessorFor (Entry entry)
 {
-    const bool standaloneOnly = entry == playTourScript || entry == loadSampleFile || entry == readNamesAndEnvironment;
+    const bool standaloneOnly = entry == playTourScript || entry == loadSampleFile || entry == readSampleHeader
+                                || entry == readNamesAndEnvironment;
     return Processor (standaloneOnly ? standalone::makeProcessor().release() : new KorvaneAudioProcessor());
 }
 
@@ -347,18 +391,29 @@ void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8
     folder.createDirectory();
 
     auto page = samplePage (processor, folder);
-    for (int i = 0; i < processor.formatManager.getNumKnownFormats(); ++i)
+    asFileOfEachFormat (processor.formatManager, folder, data, size, [&processor, &page] (const juce::File& file)
     {
-        const auto file = folder.getChildFile ("fuzzed" + processor.formatManager.getKnownFormat (i)->getFileExtensions()[0]);
-        file.replaceWithData (data, size);
         page->loadChosenFile (file);
         waitWhileLoading (*page);
         // A refused file leaves the sample before it, already played.
         if (page->refusalLabel.getText().isNotEmpty())
-            continue;
+            return;
         page->waveform.createComponentSnapshot (page->waveform.getLocalBounds());
         playSomeBlocks (processor);
-    }
+    });
+    folder.deleteRecursively();
+}
+
+void fuzzing::readSampleHeader (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
+{
+    const auto folder = sampleFolder();
+    folder.createDirectory();
+    asFileOfEachFormat (processor.formatManager, folder, data, size, [&processor] (const juce::File& file)
+    {
+        juce::String why;
+        if (const auto reader = SampleFiles::open (processor.formatManager, file, [] { return true; }, why))
+            readMetadataAndEnds (*reader);
+    });
     folder.deleteRecursively();
 }
 
@@ -419,12 +474,6 @@ namespace
         line = line.substr (0, std::min ({ line.find ('\0'), line.size(), kLongestName }));
         std::replace (line.begin(), line.end(), '/', '_');
         return line;
-    }
-
-    // Whatever a string holds, its copy routines measure it as it is held.
-    void requireMeasuredAsHeld (const juce::String& text, const char* what)
-    {
-        require (text.getNumBytesAsUTF8() == std::strlen (text.toRawUTF8()), juce::String (what) + " holds bytes its copies measure differently");
     }
 
     // The sample page steps onto the first file of its folder, as ">" does, and loads it.

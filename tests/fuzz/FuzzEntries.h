@@ -44,6 +44,12 @@ namespace fuzzing
     // played through the effect and dry. Output that is not a number stops the program.
     void loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
+    // The bytes as a sample file with the extension of each format the player reads, opened as the
+    // player opens one (its header checks included); once open, its metadata and channel layout
+    // read and its first frames and last frames read, every channel. Nothing is converted and no
+    // window is made, so that inputs are many and reach the readers' chunk parsers.
+    void readSampleHeader (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
+
     // The bytes as names and environment text: the first line as the name of a file in the samples
     // folder (with a WAV extension, stepped to with ">" on the sample page and loaded as a user's
     // step is) and of a tour script in Resources (listed as the demo menu lists it and planned), and
