@@ -212,6 +212,25 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
         EXPECT_EQ (why, tooManyChannels (1441)) << name;
     }
 
+    // The framework reads a WAV file's chunks within the file: the hostile files that hung or crashed
+    // it open at once, playable or refused as unreadable, as is a frame of no whole byte.
+    constexpr const char* unreadable = "is not an audio file the player can read";
+    juce::MemoryOutputStream fourBits;
+    for (const int field : { 0x46464952, 36, 0x45564157, 0x20746d66, 16, 0x10001, 48000, 24000, 0x40001, 0x61746164, 0 })
+        fourBits.writeInt (field); // RIFF, WAVE, then a format of one channel of 4 bits, and no data
+    temp.folder.getChildFile ("4 bits.wav").replaceWithData (fourBits.getData(), fourBits.getDataSize());
+    for (const auto& [file, expected] : { std::pair { hostileSamples.getChildFile ("sample_wav_LIST_adtl_past_file_end_endless_loop.wav"), accepted },
+                                          std::pair { hostileSamples.getChildFile ("sample_rf64_LIST_adtl_past_file_end_endless_loop.wav"), unreadable },
+                                          std::pair { hostileSamples.getChildFile ("sample_wav_cue_chunk_claims_2GB_metadata_loop_hang.wav"), accepted },
+                                          std::pair { hostileSamples.getChildFile ("sample_rf64_cue_chunk_claims_1.8GB_metadata_loop_hang.wav"), unreadable },
+                                          std::pair { hostileSamples.getChildFile ("sample_wav_inst_chunk_claims_4GB_calloc.wav"), accepted },
+                                          std::pair { temp.folder.getChildFile ("4 bits.wav"), unreadable } })
+    {
+        juce::String why;
+        EXPECT_EQ (SampleFiles::open (formats, file, [] { return true; }, why) != nullptr, juce::String (expected).isEmpty()) << file.getFileName();
+        EXPECT_EQ (why, expected) << file.getFileName();
+    }
+
     juce::String why;
     const auto pipe = temp.folder.getChildFile ("pipe.wav");
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
