@@ -13,10 +13,14 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <future>
 #include <map>
 #include <optional>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -438,4 +442,51 @@ TEST (WavReaderChunks, MetadataTheFrameworkWritesReadsBackAsWritten)
         EXPECT_EQ (opened->metadata[key], expected[key]) << key;
     for (const auto& key : opened->metadata.getAllKeys())
         EXPECT_TRUE (expected.containsKey (key)) << key << " = " << opened->metadata[key];
+}
+
+namespace
+{
+    // Keeps the process's address space within `headroom` bytes of what it holds, while it lasts.
+    struct AddressSpaceLimit
+    {
+        explicit AddressSpaceLimit (rlim_t headroom)
+        {
+            getrlimit (RLIMIT_AS, &before);
+            long pages = 0;
+            std::ifstream ("/proc/self/statm") >> pages;
+            const rlimit limited { (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + headroom, before.rlim_max };
+            setrlimit (RLIMIT_AS, &limited);
+        }
+
+        ~AddressSpaceLimit() { setrlimit (RLIMIT_AS, &before); }
+
+        rlimit before {};
+    };
+}
+
+// A chunk that holds more than memory can: the reader refuses the file, where it used the pointer of
+// a failed allocation. The file is sparse: its 3 GB chunk takes no room on the disk.
+TEST (WavReaderChunks, AChunkLargerThanMemoryLeftRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than the limit leaves";
+#else
+    constexpr juce::uint32 chunkSize = 0xc0000000;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("brimvale-wav-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".wav");
+    const auto bext = Bytes().text ("bext").u32 (chunkSize).block();
+    const auto header = riff ({ stereo16, data, bext }, (juce::uint32) (4 + stereo16.getSize() + data.getSize() + bext.getSize()) + chunkSize);
+    ASSERT_TRUE (file.replaceWithData (header.getData(), header.getSize()));
+    ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) (header.getSize() + chunkSize)), 0);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    {
+        const AddressSpaceLimit limit (512 * 1024 * 1024);
+        reader.reset (formats.createReaderFor (file));
+    }
+    EXPECT_EQ (reader, nullptr);
+    file.deleteFile();
+#endif
 }
