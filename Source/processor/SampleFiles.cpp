@@ -24,16 +24,6 @@ namespace
         return fileBytes / ((juce::int64) reader.numChannels * bytesPerSample);
     }
 
-    // The framework's readers of the plain formats decode samples of these sizes only: a frame of
-    // any other (one channel of 4 bits is 0 bytes wide) would read as nothing.
-    juce::String whyUndecodable (const juce::AudioFormatReader& reader)
-    {
-        const auto bits = reader.bitsPerSample;
-        if (! storesWholeFrames (reader) || bits == 8 || bits == 16 || bits == 24 || bits == 32)
-            return {};
-        return "has samples of " + juce::String (bits) + " bits, which the player cannot read (it reads 8, 16, 24 and 32-bit samples)";
-    }
-
     // A file's bytes, which end as soon as reading should stop.
     class StoppableFileStream final : public juce::InputStream
     {
@@ -123,8 +113,6 @@ std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatMan
     why = whyUnplayable (reader->sampleRate, reader->numChannels > 0 ? reader->lengthInSamples : 0);
     if (why.isEmpty())
         why = whyTooManyChannels (reader->numChannels);
-    if (why.isEmpty())
-        why = whyUndecodable (*reader);
     // Nothing is sized from a header's claim the file cannot hold. The readers fill a file's missing
     // part with silence and never say where its audio ended, so a file shorter than its header is
     // refused rather than played for what it holds: exactly for the plain formats; for the

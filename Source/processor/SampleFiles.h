@@ -28,9 +28,8 @@ namespace SampleFiles
     // Opens a file for the player: a reader whose header passed every check, or null with `why`
     // filled (the end of a sentence about the file) when the file is missing or not an ordinary
     // file (a pipe would keep the reader waiting for bytes), no format reads it, whyUnplayable
-    // refuses its header's rate or length, it has more than kMostFileChannels channels, its WAV or
-    // AIFF samples are of a size the readers do not decode, or its header claims more audio than
-    // the file can hold. The reader's bytes stop coming once
+    // refuses its header's rate or length, it has more than kMostFileChannels channels, or its
+    // header claims more audio than the file can hold. The reader's bytes stop coming once
     // `keepReading` says no, so even the framework's readers give up promptly. Any thread.
     std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormatManager& formats, const juce::File& file,
                                                    std::function<bool()> keepReading, juce::String& why);

@@ -212,31 +212,25 @@ TEST (SampleFiles, HeadersAreCheckedBeforeAnythingIsRead)
         EXPECT_EQ (why, tooManyChannels (1441)) << name;
     }
 
-    // The plain formats' readers decode samples of 8, 16, 24 and 32 bits. A WAV file of two channels
-    // of 4 bits opens (a frame of one byte) and would read as nothing; the AIFF reader refuses one
-    // channel of 4 bits, whose frame is 0 bytes wide, and its reading divided by that width.
-    {
-        juce::MemoryOutputStream wav;
-        wav.write ("RIFF", 4);
-        wav.writeInt (4 + 8 + 16 + 8 + 1000);
-        wav.write ("WAVEfmt ", 8);
-        for (const int field : { 16, 1 | (2 << 16), 44100, 44100, 1 | (4 << 16) })
-            wav.writeInt (field);
-        wav.write ("data", 4);
-        wav.writeInt (1000);
-        wav.writeRepeatedByte (0, 1000);
-        const auto file = temp.folder.getChildFile ("four bits.wav");
-        file.replaceWithData (wav.getData(), wav.getDataSize());
-        juce::String why;
-        EXPECT_EQ (SampleFiles::open (formats, file, [] { return true; }, why), nullptr);
-        EXPECT_EQ (why, "has samples of 4 bits, which the player cannot read (it reads 8, 16, 24 and 32-bit samples)");
-    }
-    for (const auto& name : { "sample_aiff_1ch_4bit_frame_width_0_divide_by_zero.aiff",
-                              "sample_aiff_1ch_4bit_ssnd_first_frame_width_0_divide_by_zero.aiff" })
+    // The framework reads WAV and AIFF files' chunks within the file: the hostile files that hung or
+    // crashed it open at once, playable or refused as unreadable, as is a frame of no whole byte.
+    constexpr const char* unreadable = "is not an audio file the player can read";
+    juce::MemoryOutputStream fourBits;
+    for (const int field : { 0x46464952, 36, 0x45564157, 0x20746d66, 16, 0x10001, 48000, 24000, 0x40001, 0x61746164, 0 })
+        fourBits.writeInt (field); // RIFF, WAVE, then a format of one channel of 4 bits, and no data
+    temp.folder.getChildFile ("4 bits.wav").replaceWithData (fourBits.getData(), fourBits.getDataSize());
+    for (const auto& [file, expected] : { std::pair { hostileSamples.getChildFile ("sample_wav_LIST_adtl_past_file_end_endless_loop.wav"), accepted },
+                                          std::pair { hostileSamples.getChildFile ("sample_rf64_LIST_adtl_past_file_end_endless_loop.wav"), unreadable },
+                                          std::pair { hostileSamples.getChildFile ("sample_wav_cue_chunk_claims_2GB_metadata_loop_hang.wav"), accepted },
+                                          std::pair { hostileSamples.getChildFile ("sample_rf64_cue_chunk_claims_1.8GB_metadata_loop_hang.wav"), unreadable },
+                                          std::pair { hostileSamples.getChildFile ("sample_wav_inst_chunk_claims_4GB_calloc.wav"), accepted },
+                                          std::pair { hostileSamples.getChildFile ("sample_aiff_1ch_4bit_frame_width_0_divide_by_zero.aiff"), unreadable },
+                                          std::pair { hostileSamples.getChildFile ("sample_aiff_1ch_4bit_ssnd_first_frame_width_0_divide_by_zero.aiff"), unreadable },
+                                          std::pair { temp.folder.getChildFile ("4 bits.wav"), unreadable } })
     {
         juce::String why;
-        EXPECT_EQ (SampleFiles::open (formats, hostileSamples.getChildFile (name), [] { return true; }, why), nullptr) << name;
-        EXPECT_EQ (why, "is not an audio file the player can read") << name;
+        EXPECT_EQ (SampleFiles::open (formats, file, [] { return true; }, why) != nullptr, juce::String (expected).isEmpty()) << file.getFileName();
+        EXPECT_EQ (why, expected) << file.getFileName();
     }
 
     juce::String why;
