@@ -184,7 +184,7 @@ namespace
     // The standalone's sample page on the folder, its loads made by the processor's player.
     std::unique_ptr<AudioTabComponent> samplePage (KorvaneAudioProcessor& processor, const juce::File& folder)
     {
-        auto page = std::make_unique<AudioTabComponent> (processor.formatManager, folder);
+        auto page = std::make_unique<AudioTabComponent> (*processor.formatManager, folder);
         page->onLoadRequested = [&processor] (const juce::File& file, StandalonePlayer::LoadCallback done)
         {
             processor.loadSourceFile (1, file, std::move (done));
@@ -347,9 +347,9 @@ void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8
     folder.createDirectory();
 
     auto page = samplePage (processor, folder);
-    for (int i = 0; i < processor.formatManager.getNumKnownFormats(); ++i)
+    for (int i = 0; i < processor.formatManager->getNumKnownFormats(); ++i)
     {
-        const auto file = folder.getChildFile ("fuzzed" + processor.formatManager.getKnownFormat (i)->getFileExtensions()[0]);
+        const auto file = folder.getChildFile ("fuzzed" + processor.formatManager->getKnownFormat (i)->getFileExtensions()[0]);
         file.replaceWithData (data, size);
         page->loadChosenFile (file);
         waitWhileLoading (*page);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "AllocationCounter.h"
 #include "BlockingCallCounter.h"
+#include "LoadingThreads.h"
 #include "SampleFolder.h"
 #include "ScriptedAudioFormat.h"
 #include "SignalTools.h"
@@ -30,14 +31,14 @@ namespace
         void SetUp() override
         {
             standalone::Player::SetUp();
-            processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+            processor->formatManager->registerFormat (new scriptedaudio::Format (gate), false);
         }
 
         // A new processor in place of the test's, reading the scripted format at the test's rate.
         void freshProcessor()
         {
             processor = standalone::makeProcessor();
-            processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+            processor->formatManager->registerFormat (new scriptedaudio::Format (gate), false);
             processor->prepareToPlay (kRate, kBlock);
         }
 
@@ -199,6 +200,61 @@ TEST_F (SourceLoading, DestroyingTheProcessorMidLoadStopsItsThread)
     EXPECT_EQ (gate->arrivalCount(), 1);
 }
 
+// A reader that never returns by itself does not hold up the processor's end (quitting the
+// standalone): the thread is let go inside it, keeping the formats it reads with, and frees them
+// when the reader returns at last, never answering.
+TEST (SourceLoader, AProcessorEndsWhileItsReaderNeverReturnsAndLetsItsThreadGo)
+{
+    ASSERT_TRUE (loadingthreads::runningThreadsComeTo (0)) << "a loading thread of an earlier test still runs";
+    loadingthreads::LoadInAReader load ("stuck");
+    const std::weak_ptr<juce::AudioFormatManager> formats = load.processor->formatManager;
+    EXPECT_EQ (SourceLoader::runningThreads(), 1);
+
+    EXPECT_TRUE (load.endProcessor()) << "the processor's end waited for a reader that never returns";
+    EXPECT_EQ (SourceLoader::runningThreads(), 1) << "the thread was let go inside its reader";
+    EXPECT_FALSE (formats.expired()) << "it keeps the formats it reads with";
+
+    load.gate->open();
+    EXPECT_TRUE (loadingthreads::runningThreadsComeTo (0));
+    EXPECT_TRUE (formats.expired()) << "it frees them when it ends";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (load.answered);
+}
+
+// The loader alone: its end returns while its thread sits in a reader that never returns, and the
+// thread it lets go keeps nothing through which it could reach the loader's owner: no handover,
+// complaint or answer, neither of the request in hand nor of one waiting behind it.
+TEST (SourceLoader, AThreadLetGoKeepsNoCallbackOfTheLoadersOwner)
+{
+    ASSERT_TRUE (loadingthreads::runningThreadsComeTo (0)) << "a loading thread of an earlier test still runs";
+    auto gate = std::make_shared<scriptedaudio::Gate>();
+    auto formats = std::make_shared<juce::AudioFormatManager>();
+    formats->registerFormat (new scriptedaudio::Format (gate), false);
+    // What every callback reaches, as the processor is for the player's.
+    const auto owner = std::make_shared<std::atomic<int>> (0);
+    const auto answer = [owner] (const StandalonePlayer::LoadOutcome&) { ++*owner; };
+    auto loader = std::make_unique<SourceLoader> (
+        formats, kRate, [owner] (int, StandalonePlayer::Playback&, bool) { ++*owner; }, [owner] (const juce::String&) { ++*owner; });
+    samplefolder::TemporaryFolder temp;
+    const auto stuck = temp.folder.getChildFile ("stuck.scripted");
+    stuck.replaceWithText ("48000 3000 stuck");
+    const auto next = temp.folder.getChildFile ("next.scripted");
+    next.replaceWithText ("48000 3000");
+    loader->request (0, { stuck, nullptr, 0.0 }, answer);
+    gate->waitForArrival();
+    loader->request (1, { next, nullptr, 0.0 }, answer);
+    formats.reset();
+    EXPECT_EQ (owner.use_count(), 6) << "the handover, the complaint and two answers hold it, besides the test and its answer";
+
+    EXPECT_TRUE (loadingthreads::returnsWithinCap ([&loader] { loader.reset(); }, [&gate] { gate->open(); }));
+    EXPECT_EQ (SourceLoader::runningThreads(), 1) << "the thread was let go inside its reader";
+    EXPECT_EQ (owner.use_count(), 2) << "the thread let go keeps no callback";
+
+    gate->open();
+    EXPECT_TRUE (loadingthreads::runningThreadsComeTo (0));
+    EXPECT_EQ (owner->load(), 0) << "no callback was called";
+}
+
 // A load in progress gives way within a second, whether its reader waits inside a read for bytes
 // that stop coming or takes its time over every chunk: to a newer load of the same page, and to
 // the end of the processor (quitting the standalone).
@@ -330,8 +386,8 @@ TEST_F (SourceLoading, SamplesThatAreNotNumbersBecomeSilence)
 // was: a new device rate never needs a thread to start, and the next request starts one.
 TEST (SourceLoader, ARequestNoThreadCanStartForIsRefusedNamingItsFile)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    const auto formats = std::make_shared<juce::AudioFormatManager>();
+    formats->registerBasicFormats();
     int starts = 0;
     const auto failingFirstStart = [&starts] (std::function<void()> work)
     {
