@@ -4,8 +4,10 @@
 // "rate length [channels] [how]": a reader reports that rate, length and channel count (1 unless
 // given) and reads every sample as 0.25. "fail" makes reading report a failure, "throw" makes it
 // run out of memory, "gate" makes it wait at the format's gate until the test opens it, or
-// until its file's bytes stop coming (the player abandoned the load), and "slow" makes every read
-// take a tenth of a second, heedless of its bytes, announced at the gate without waiting there.
+// until its file's bytes stop coming (the player abandoned the load), "stuck" makes it wait there
+// until the test opens the gate, whatever its bytes do (a reader that never returns by itself),
+// and "slow" makes every read take a tenth of a second, heedless of its bytes, announced at the
+// gate without waiting there.
 // "half" writes the samples of the file's first half only and reports every read whole: a reader
 // that says it read a damaged file to the end.
 
@@ -135,6 +137,8 @@ namespace scriptedaudio
                     throw std::bad_alloc();
                 if (how == "gate" && ! gate->pass ([this] { return bytesEnded(); }))
                     return false;
+                if (how == "stuck")
+                    gate->pass ([] { return false; });
                 if (how == "slow")
                 {
                     gate->arrive();

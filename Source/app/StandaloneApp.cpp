@@ -13,6 +13,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "app/ProcessEnd.h"
+
 #include <iostream>
 
 namespace
@@ -67,10 +69,14 @@ namespace
             mainWindow->setVisible (true);
         }
 
+        // The window goes first: its editor writes the auto-run's end, its processor goes (waiting
+        // at most a second for a load in hand) and the device settings are kept; then the settings
+        // file is written, and only then may a load that did not give way end the process at once.
         void shutdown() override
         {
             mainWindow = nullptr;
             appProperties.saveIfNeeded();
+            ProcessEnd::endIfALoadWasLetGo (getApplicationReturnValue());
         }
 
         void systemRequestedQuit() override

@@ -18,8 +18,8 @@ juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 KorvanePluginEditor::KorvanePluginEditor (KorvaneAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processorRef (processorToEdit),
-      audioTab1 (processorToEdit.formatManager),
-      audioTab2 (processorToEdit.formatManager),
+      audioTab1 (*processorToEdit.formatManager),
+      audioTab2 (*processorToEdit.formatManager),
       blendComponent (processorToEdit),
       screenFrame (*this, blendComponent),
       shotController (*this),

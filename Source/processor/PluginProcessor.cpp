@@ -95,7 +95,7 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
       apvts (*this, nullptr, "Brimvale", makeLayout()),
       latencyReporter (*this, apvts, latencySettingIds(), [this] { return latencyForSettings(); })
 {
-    formatManager.registerBasicFormats();
+    formatManager->registerBasicFormats();
     applyFirstPreset();
     selfReference = this;
     sourceLoader = std::make_unique<SourceLoader> (

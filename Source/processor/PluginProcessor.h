@@ -166,7 +166,9 @@ public:
     // Built before the parameters: it only reads the preset files.
     PresetManager presetManager { *this };
     juce::AudioProcessorValueTreeState apvts;
-    juce::AudioFormatManager formatManager;
+    // The formats the sample player reads: the window lists files by them, and the loading thread,
+    // which may outlive the processor, shares them.
+    const std::shared_ptr<juce::AudioFormatManager> formatManager = std::make_shared<juce::AudioFormatManager>();
     std::atomic<int> playPosition { 0 };
     std::atomic<bool> loopEnabled { true };
     std::atomic<PlayMode> playMode { Stopped };
@@ -301,7 +303,8 @@ private:
     ChunkSettings wholeSettings;
     ModulatorClockSettings wholeClockSettings;
 
-    // Made last and so destroyed first: its thread never outlives what it fills.
+    // Made last and so destroyed first: once it is gone its thread never reaches what it fills,
+    // even a thread it let go inside a reader that never returned.
     std::unique_ptr<SourceLoader> sourceLoader;
 
     // Lets the player's tests hold the source lock, as a file being swapped in does.

@@ -1,7 +1,11 @@
 #include "processor/SampleFiles.h"
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -24,32 +28,106 @@ namespace
         return fileBytes / ((juce::int64) reader.numChannels * bytesPerSample);
     }
 
-    // A file's bytes, which end as soon as reading should stop.
+    // An ordinary file opened once, which every stream a format reads it through shares; closed
+    // with the last of them.
+    struct OpenedFile
+    {
+        int descriptor = -1;
+        juce::int64 size = 0;
+
+        ~OpenedFile()
+        {
+            if (descriptor >= 0)
+                ::close (descriptor);
+        }
+    };
+
+    // A file's bytes from its descriptor, with a position of its own, up to the size it had when
+    // opened; they end as soon as reading should stop.
     class StoppableFileStream final : public juce::InputStream
     {
     public:
-        StoppableFileStream (std::unique_ptr<juce::FileInputStream> stream, std::function<bool()> keepGoing)
-            : file (std::move (stream)), keepReading (std::move (keepGoing))
+        StoppableFileStream (std::shared_ptr<const OpenedFile> openedFile, std::function<bool()> keepGoing)
+            : file (std::move (openedFile)), keepReading (std::move (keepGoing))
         {
         }
 
-        juce::int64 getTotalLength() override { return file->getTotalLength(); }
-        bool isExhausted() override { return ! keepReading() || file->isExhausted(); }
-        int read (void* destination, int bytes) override { return keepReading() ? file->read (destination, bytes) : 0; }
-        juce::int64 getPosition() override { return file->getPosition(); }
-        bool setPosition (juce::int64 position) override { return file->setPosition (position); }
+        juce::int64 getTotalLength() override { return file->size; }
+        bool isExhausted() override { return ! keepReading() || position >= file->size; }
+        juce::int64 getPosition() override { return position; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (newPosition < 0)
+                return false;
+            position = newPosition;
+            return true;
+        }
+
+        int read (void* destination, int bytes) override
+        {
+            if (bytes <= 0 || ! keepReading())
+                return 0;
+            const auto wanted = (size_t) std::clamp<juce::int64> (file->size - position, 0, bytes);
+            size_t got = 0;
+            while (got < wanted)
+            {
+                const auto n = ::pread (file->descriptor, static_cast<char*> (destination) + got, wanted - got,
+                                        (off_t) (position + (juce::int64) got));
+                if (n > 0)
+                    got += (size_t) n;
+                else if (n == 0 || errno != EINTR)
+                    break;
+            }
+            position += (juce::int64) got;
+            return (int) got;
+        }
 
     private:
-        const std::unique_ptr<juce::FileInputStream> file;
+        const std::shared_ptr<const OpenedFile> file;
         const std::function<bool()> keepReading;
+        juce::int64 position = 0;
     };
 
-    // Whether the path leads to an ordinary file, not a pipe or a device, whose bytes may never end
-    // or never come.
-    bool isOrdinaryFile (const juce::File& file)
+    constexpr const char* notFound = "could not be found";
+
+    // Why what `info` describes is no sample file; empty for an ordinary file. A folder counts as
+    // missing, as no file of that name exists.
+    juce::String whyNotOrdinary (const struct stat& info)
     {
+        if (S_ISREG (info.st_mode))
+            return {};
+        if (S_ISDIR (info.st_mode))
+            return notFound;
+        return "is not an ordinary file (it may be a pipe or a device)";
+    }
+
+    juce::String whyNotOpened (int error)
+    {
+        if (error == ENOENT || error == ENOTDIR)
+            return notFound;
+        return "could not be opened (" + juce::String (std::generic_category().message (error)) + ")";
+    }
+
+    // Opens the file once, without waiting, and checks what was opened on its descriptor: a path
+    // checked first and opened after may by then lead to a pipe, whose open would wait for a
+    // writer for ever. Reads from an ordinary file then wait as they always do. Null with `why`
+    // filled when it is missing, cannot be opened or is no ordinary file.
+    std::shared_ptr<const OpenedFile> openOrdinaryFile (const juce::File& file, juce::String& why)
+    {
+        auto opened = std::make_shared<OpenedFile>();
+        opened->descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+        if (opened->descriptor < 0 || ::fstat (opened->descriptor, &info) != 0)
+            why = whyNotOpened (errno);
+        else
+            why = whyNotOrdinary (info);
+        if (why.isNotEmpty())
+            return nullptr;
+        if (const auto flags = ::fcntl (opened->descriptor, F_GETFL); flags >= 0)
+            ::fcntl (opened->descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        opened->size = (juce::int64) info.st_size;
+        return opened;
     }
 
     juce::String whyTooManyChannels (unsigned int channels)
@@ -63,6 +141,7 @@ namespace
     // The first format that takes the file's extension and reads its bytes, as the framework's
     // format manager picks one, but through a stream that stops.
     std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormatManager& formats, const juce::File& file,
+                                                        const std::shared_ptr<const OpenedFile>& opened,
                                                         const std::function<bool()>& keepReading)
     {
         for (int i = 0; i < formats.getNumKnownFormats(); ++i)
@@ -70,10 +149,7 @@ namespace
             auto* format = formats.getKnownFormat (i);
             if (! format->canHandleFile (file))
                 continue;
-            auto stream = file.createInputStream();
-            if (stream == nullptr)
-                return nullptr;
-            if (auto* reader = format->createReaderFor (new StoppableFileStream (std::move (stream), keepReading), true))
+            if (auto* reader = format->createReaderFor (new StoppableFileStream (opened, keepReading), true))
                 return std::unique_ptr<juce::AudioFormatReader> (reader);
         }
         return nullptr;
@@ -94,17 +170,10 @@ juce::String SampleFiles::whyUnplayable (double sampleRate, juce::int64 length)
 std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatManager& formats, const juce::File& file,
                                                             std::function<bool()> keepReading, juce::String& why)
 {
-    if (! file.existsAsFile())
-    {
-        why = "could not be found";
+    const auto opened = openOrdinaryFile (file, why);
+    if (opened == nullptr)
         return nullptr;
-    }
-    if (! isOrdinaryFile (file))
-    {
-        why = "is not an ordinary file (it may be a pipe or a device)";
-        return nullptr;
-    }
-    auto reader = readerFor (formats, file, keepReading);
+    auto reader = readerFor (formats, file, opened, keepReading);
     if (reader == nullptr)
     {
         why = "is not an audio file the player can read";
@@ -118,7 +187,7 @@ std::unique_ptr<juce::AudioFormatReader> SampleFiles::open (juce::AudioFormatMan
     // refused rather than played for what it holds: exactly for the plain formats; for the
     // compressed ones when even their densest coding could not hold the claim (below that, what
     // is missing plays as the reader's silence).
-    if (why.isEmpty() && reader->lengthInSamples > mostFramesIn (*reader, file.getSize()))
+    if (why.isEmpty() && reader->lengthInSamples > mostFramesIn (*reader, opened->size))
         why = "claims more audio than the file holds (it may be cut off)";
     if (why.isNotEmpty())
         return nullptr;

@@ -26,11 +26,13 @@ namespace SampleFiles
     juce::String whyUnplayable (double sampleRate, juce::int64 length);
 
     // Opens a file for the player: a reader whose header passed every check, or null with `why`
-    // filled (the end of a sentence about the file) when the file is missing or not an ordinary
-    // file (a pipe would keep the reader waiting for bytes), no format reads it, whyUnplayable
-    // refuses its header's rate or length, it has more than kMostFileChannels channels, or its
-    // header claims more audio than the file can hold. The reader's bytes stop coming once
-    // `keepReading` says no, so even the framework's readers give up promptly. Any thread.
+    // filled (the end of a sentence about the file) when the file is missing, cannot be opened or
+    // is not an ordinary file (a pipe would keep the reader waiting for bytes), no format reads
+    // it, whyUnplayable refuses its header's rate or length, it has more than kMostFileChannels
+    // channels, or its header claims more audio than the file can hold. The file is opened once,
+    // without waiting, and what was opened is what is checked and read, whatever the path leads
+    // to meanwhile. The reader's bytes stop coming once `keepReading` says no, so even the
+    // framework's readers give up promptly. Any thread.
     std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormatManager& formats, const juce::File& file,
                                                    std::function<bool()> keepReading, juce::String& why);
 

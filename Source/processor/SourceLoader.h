@@ -2,15 +2,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "engine/Resampler.h"
 #include "processor/StandalonePlayer.h"
 
-#include <array>
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <thread>
 
 // The standalone player's loading thread. It reads each source's sample (a file, or audio in
@@ -20,6 +16,7 @@
 // chunk; a new rate converts every source again from its origin. No allocation failure leaves a
 // request unanswered: it becomes a refusal. The thread starts with the first request and stops
 // promptly when the loader is destroyed, even inside a file's reader, whose bytes stop coming.
+// A reader that ignores that and never returns does not hold the loader's end: see ~SourceLoader.
 class SourceLoader
 {
 public:
@@ -35,8 +32,16 @@ public:
     // Starts the loading thread running `work`; throws std::system_error when no thread can start.
     using ThreadStarter = std::function<std::thread (std::function<void()> work)>;
 
-    SourceLoader (juce::AudioFormatManager& formats, double deviceRate, Handover handover, Complaint complaint,
+    // The longest the loader's end waits for its thread.
+    static constexpr std::chrono::seconds kMostWaitForThread { 1 };
+
+    // The thread reads with `formats`, which it shares: they stay while it runs.
+    SourceLoader (std::shared_ptr<juce::AudioFormatManager> formats, double deviceRate, Handover handover, Complaint complaint,
                   ThreadStarter startThread = startStandardThread);
+    // Stops the thread and waits for it, at most kMostWaitForThread. A thread still inside a reader
+    // then is let go to end by itself: it keeps what it works with (the formats, the sources'
+    // origins) alive, and it never calls the handover, the complaint or an answer again, nor
+    // touches anything else of its owner. Requests still waiting are never answered.
     ~SourceLoader();
 
     static std::thread startStandardThread (std::function<void()> work);
@@ -48,56 +53,15 @@ public:
     // Any thread. Every source is converted for this rate from now on; they are silent until then.
     void setRate (double deviceRate);
     // Any thread: whether a source is being read or converted, or waits to be.
-    bool busy() const noexcept { return working.load(); }
+    bool busy() const noexcept;
     // The own rate of the sample source 0 or 1 plays (0 when none).
     double originRate (int source) const;
 
+    // The loading threads of this process that are still running, those let go by loaders
+    // already destroyed among them.
+    static int runningThreads() noexcept;
+
 private:
-    struct Job;
-    struct Result;
-    struct Slot
-    {
-        StandalonePlayer::Origin playing;
-        double playingRate = 0.0, originRate = 0.0;
-        // A rate `playing` could not be converted to: not tried again until the rate changes.
-        double failedRate = 0.0;
-        struct Wanted
-        {
-            StandalonePlayer::Origin origin;
-            Answer answer;
-            // Made with the request, so that it is answered even when no memory is left for the reason.
-            StandalonePlayer::LoadOutcome outOfMemory;
-        };
-        std::optional<Wanted> wanted;
-        std::atomic<std::uint64_t> requests { 0 };
-    };
-
-    void run();
-    std::optional<Job> nextJob() const;
-    Result convert (const Job& job) const;
-    Result convertRecording (const Job& job, const Resampler::Reader& read, int length, int channels, double originRate) const;
-    // Whether nothing has made the job's result useless since it began: a newer request, a new rate, the end.
-    bool stillWanted (const Job& job) const noexcept;
-    void settle (const Job& job, Result& result);
-    void answerRequest (const Job& job, Result& result, Slot& slot);
-    void followRate (const Job& job, Result& result, Slot& slot);
-    // The converted copy goes to the player, and the slot records the rates it was made for.
-    void takeConverted (const Job& job, Result& result, Slot& slot);
-    // Whether the thread runs, started now if it was not.
-    bool threadRuns();
-    void wakeForWork();
-
-    juce::AudioFormatManager& formats;
-    const Handover handover;
-    const Complaint complaint;
-    const ThreadStarter startThread;
-    // Made once, so that running out of memory can be said without any.
-    const juce::String outOfMemory { StandalonePlayer::kNeedsMoreMemory };
-    mutable std::mutex mutex;
-    std::condition_variable wake;
-    std::array<Slot, 2> slots;
-    double rate;
-    std::atomic<std::uint64_t> rateChanges { 0 };
-    std::atomic<bool> stopping { false }, working { false };
-    std::thread thread;
+    class Work;
+    const std::shared_ptr<Work> work;
 };

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "LoadingThreads.h"
 #include "SampleFolder.h"
 #include "ScriptedAudioFormat.h"
 #include "StandaloneProcessor.h"
@@ -131,7 +132,7 @@ TEST (PlayerLifetime, ClosingTheWindowWhileASampleLoads)
 {
     editortest::ProcessorUnderTest fixture (true);
     auto gate = std::make_shared<scriptedaudio::Gate>();
-    fixture.processor.formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+    fixture.processor.formatManager->registerFormat (new scriptedaudio::Format (gate), false);
     samplefolder::TemporaryFolder temp;
     const auto file = temp.folder.getChildFile ("slow.scripted");
     file.replaceWithText ("48000 3000 gate");
@@ -145,4 +146,30 @@ TEST (PlayerLifetime, ClosingTheWindowWhileASampleLoads)
     standalone::waitForSources (fixture.processor);
     editortest::pumpMessages();
     EXPECT_EQ (fixture.processor.getSourceLength (1), Resampler::convertedLength (3000, 48000.0, 44100.0));
+}
+
+// The plug-in loads no files: no loading thread starts in it, whatever its host and its window do,
+// so neither closing its window nor its end ever waits for one.
+TEST (PlayerLifetime, ThePluginStartsNoLoadingThread)
+{
+    ASSERT_TRUE (loadingthreads::runningThreadsComeTo (0)) << "a loading thread of an earlier test still runs";
+    auto fixture = std::make_unique<editortest::ProcessorUnderTest> (false);
+    auto& processor = fixture->processor;
+    processor.prepareToPlay (48000.0, 512);
+    {
+        KorvanePluginEditor editor (processor);
+        editortest::pumpMessages();
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        processor.prepareToPlay (96000.0, 512);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        editortest::pumpMessages();
+        EXPECT_EQ (SourceLoader::runningThreads(), 0);
+    }
+    processor.releaseResources();
+    fixture.reset();
+    EXPECT_EQ (SourceLoader::runningThreads(), 0);
 }

@@ -191,7 +191,7 @@ namespace
     // The standalone's sample page on the folder, its loads made by the processor's player.
     std::unique_ptr<AudioTabComponent> samplePage (KorvaneAudioProcessor& processor, const juce::File& folder)
     {
-        auto page = std::make_unique<AudioTabComponent> (processor.formatManager, folder);
+        auto page = std::make_unique<AudioTabComponent> (*processor.formatManager, folder);
         page->onLoadRequested = [&processor] (const juce::File& file, StandalonePlayer::LoadCallback done)
         {
             processor.loadSourceFile (1, file, std::move (done));
@@ -391,7 +391,7 @@ void fuzzing::loadSampleFile (KorvaneAudioProcessor& processor, const std::uint8
     folder.createDirectory();
 
     auto page = samplePage (processor, folder);
-    asFileOfEachFormat (processor.formatManager, folder, data, size, [&processor, &page] (const juce::File& file)
+    asFileOfEachFormat (*processor.formatManager, folder, data, size, [&processor, &page] (const juce::File& file)
     {
         page->loadChosenFile (file);
         waitWhileLoading (*page);
@@ -408,10 +408,10 @@ void fuzzing::readSampleHeader (KorvaneAudioProcessor& processor, const std::uin
 {
     const auto folder = sampleFolder();
     folder.createDirectory();
-    asFileOfEachFormat (processor.formatManager, folder, data, size, [&processor] (const juce::File& file)
+    asFileOfEachFormat (*processor.formatManager, folder, data, size, [&processor] (const juce::File& file)
     {
         juce::String why;
-        if (const auto reader = SampleFiles::open (processor.formatManager, file, [] { return true; }, why))
+        if (const auto reader = SampleFiles::open (*processor.formatManager, file, [] { return true; }, why))
             readMetadataAndEnds (*reader);
     });
     folder.deleteRecursively();

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include "AllocationCounter.h"
 #include "BlockingCallCounter.h"
+#include "LoadingThreads.h"
 #include "SampleFolder.h"
 #include "ScriptedAudioFormat.h"
 #include "SignalTools.h"
 #include "StandaloneProcessor.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <future>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 // The player's loading thread, through the processor: files are read and converted away from the
 // message and audio threads, the source before them plays until they are in, and nothing a file
@@ -30,14 +34,14 @@ namespace
         void SetUp() override
         {
             standalone::Player::SetUp();
-            processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+            processor->formatManager->registerFormat (new scriptedaudio::Format (gate), false);
         }
 
         // A new processor in place of the test's, reading the scripted format at the test's rate.
         void freshProcessor()
         {
             processor = standalone::makeProcessor();
-            processor->formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+            processor->formatManager->registerFormat (new scriptedaudio::Format (gate), false);
             processor->prepareToPlay (kRate, kBlock);
         }
 
@@ -81,24 +85,33 @@ TEST_F (SourceLoading, FilesAreConvertedToTheDeviceRateAndDecodeAtMostTwoChannel
 TEST_F (SourceLoading, RefusedFilesLeaveTheOldSamplePlaying)
 {
     ASSERT_TRUE (processor->setAudio1Buffer (standalone::indexedSource (2, 1000), kRate).wasOk());
-    struct Refusal { const char* fileName; const char* contents; const char* says; };
+    const auto pipe = temp.folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto loop = temp.folder.getChildFile ("loop.wav");
+    ASSERT_EQ (symlink (loop.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    constexpr const char* notOrdinary = "is not an ordinary file (it may be a pipe or a device)";
+    struct Refusal { juce::File file; const char* says; };
     const Refusal refusals[] {
-        { "notes.txt", "hello", "is not an audio file the player can read" },
-        { "garbage.wav", "RIFF....WAVEjunk", "is not an audio file the player can read" },
-        { "broken.scripted", "44100 1000 fail", "could not be read to the end" },
-        { "greedy.scripted", "44100 1000 throw", "needs more memory than is free" },
-        { "long.scripted", "44100 26500000", "is longer than 10 minutes" },
-        { "rate.scripted", "2147483647 2", "has a sample rate the player cannot take" },
-        { "empty.scripted", "44100 0", "holds no audio" },
-        { "claims.scripted", "44100 200000", "claims more audio than the file holds" },
-        { "wide.scripted", "44100 1000 65", "has 65 channels, more than the player takes (it takes up to 64 and plays the first two)" },
+        { scripted ("notes.txt", "hello"), "is not an audio file the player can read" },
+        { scripted ("garbage.wav", "RIFF....WAVEjunk"), "is not an audio file the player can read" },
+        { scripted ("broken.scripted", "44100 1000 fail"), "could not be read to the end" },
+        { scripted ("greedy.scripted", "44100 1000 throw"), "needs more memory than is free" },
+        { scripted ("long.scripted", "44100 26500000"), "is longer than 10 minutes" },
+        { scripted ("rate.scripted", "2147483647 2"), "has a sample rate the player cannot take" },
+        { scripted ("empty.scripted", "44100 0"), "holds no audio" },
+        { scripted ("claims.scripted", "44100 200000"), "claims more audio than the file holds" },
+        { scripted ("wide.scripted", "44100 1000 65"), "has 65 channels, more than the player takes (it takes up to 64 and plays the first two)" },
+        // Neither waits for bytes that may never come, nor reads for ever.
+        { pipe, notOrdinary },
+        { juce::File ("/dev/zero"), notOrdinary },
+        { loop, "could not be opened (Too many levels of symbolic links)" },
     };
     for (const auto& r : refusals)
     {
-        SCOPED_TRACE (r.fileName);
-        const auto outcome = load (1, scripted (r.fileName, r.contents));
+        SCOPED_TRACE (r.file.getFileName());
+        const auto outcome = load (1, r.file);
         ASSERT_EQ (outcome.kind, Kind::refused);
-        EXPECT_TRUE (outcome.why.startsWith (juce::String ("\"") + r.fileName + "\" " + r.says)) << outcome.why;
+        EXPECT_TRUE (outcome.why.startsWith ("\"" + r.file.getFileName() + "\" " + r.says)) << outcome.why;
         EXPECT_TRUE (outcome.why.endsWith (" and was not loaded.")) << outcome.why;
         EXPECT_EQ (processor->getBlendedLength(), 1000);
         EXPECT_EQ (processor->getSourceFileSampleRate (1), kRate);
@@ -197,6 +210,123 @@ TEST_F (SourceLoading, DestroyingTheProcessorMidLoadStopsItsThread)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (answered);
     EXPECT_EQ (gate->arrivalCount(), 1);
+}
+
+// A reader that never returns by itself does not hold up the processor's end (quitting the
+// standalone): the thread is let go inside it, keeping the formats it reads with, and frees them
+// when the reader returns at last, never answering.
+TEST (SourceLoader, AProcessorEndsWhileItsReaderNeverReturnsAndLetsItsThreadGo)
+{
+    ASSERT_TRUE (loadingthreads::runningThreadsComeTo (0)) << "a loading thread of an earlier test still runs";
+    loadingthreads::LoadInAReader load ("stuck");
+    const std::weak_ptr<juce::AudioFormatManager> formats = load.processor->formatManager;
+    EXPECT_EQ (SourceLoader::runningThreads(), 1);
+
+    EXPECT_TRUE (load.endProcessor()) << "the processor's end waited for a reader that never returns";
+    EXPECT_EQ (SourceLoader::runningThreads(), 1) << "the thread was let go inside its reader";
+    EXPECT_FALSE (formats.expired()) << "it keeps the formats it reads with";
+
+    load.gate->open();
+    EXPECT_TRUE (loadingthreads::runningThreadsComeTo (0));
+    EXPECT_TRUE (formats.expired()) << "it frees them when it ends";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (load.answered);
+}
+
+// The loader alone: its end returns while its thread sits in a reader that never returns, and the
+// thread it lets go keeps nothing through which it could reach the loader's owner: no handover,
+// complaint or answer, neither of the request in hand nor of one waiting behind it.
+TEST (SourceLoader, AThreadLetGoKeepsNoCallbackOfTheLoadersOwner)
+{
+    ASSERT_TRUE (loadingthreads::runningThreadsComeTo (0)) << "a loading thread of an earlier test still runs";
+    auto gate = std::make_shared<scriptedaudio::Gate>();
+    auto formats = std::make_shared<juce::AudioFormatManager>();
+    formats->registerFormat (new scriptedaudio::Format (gate), false);
+    // What every callback reaches, as the processor is for the player's.
+    const auto owner = std::make_shared<std::atomic<int>> (0);
+    const auto answer = [owner] (const StandalonePlayer::LoadOutcome&) { ++*owner; };
+    auto loader = std::make_unique<SourceLoader> (
+        formats, kRate, [owner] (int, StandalonePlayer::Playback&, bool) { ++*owner; }, [owner] (const juce::String&) { ++*owner; });
+    samplefolder::TemporaryFolder temp;
+    const auto stuck = temp.folder.getChildFile ("stuck.scripted");
+    stuck.replaceWithText ("48000 3000 stuck");
+    const auto next = temp.folder.getChildFile ("next.scripted");
+    next.replaceWithText ("48000 3000");
+    loader->request (0, { stuck, nullptr, 0.0 }, answer);
+    gate->waitForArrival();
+    loader->request (1, { next, nullptr, 0.0 }, answer);
+    formats.reset();
+    EXPECT_EQ (owner.use_count(), 6) << "the handover, the complaint and two answers hold it, besides the test and its answer";
+
+    EXPECT_TRUE (loadingthreads::returnsWithinCap ([&loader] { loader.reset(); }, [&gate] { gate->open(); }));
+    EXPECT_EQ (SourceLoader::runningThreads(), 1) << "the thread was let go inside its reader";
+    EXPECT_EQ (owner.use_count(), 2) << "the thread let go keeps no callback";
+
+    gate->open();
+    EXPECT_TRUE (loadingthreads::runningThreadsComeTo (0));
+    EXPECT_EQ (owner->load(), 0) << "no callback was called";
+}
+
+// A path swapped between a sample file and a pipe while it is loaded again and again: every load
+// is answered, loaded or refused, and none waits for the pipe's writer. (When the file was checked
+// by its path and then opened again, a pipe put there in between kept the open waiting for ever.)
+TEST (SourceLoader, APathSwappedWithAPipeWhileItLoadsIsAnsweredEveryTime)
+{
+    samplefolder::TemporaryFolder temp;
+    const auto path = temp.folder.getChildFile ("swapped.wav");
+    const auto sample = samplefolder::writeWav (temp.folder.getChildFile ("sample.wav"), signals::noise (2, 480, 0.5f), kRate);
+    const auto pipe = temp.folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    // The path is the sample and the pipe in turn, each put in place whole by a rename of a new link to it.
+    ASSERT_EQ (::link (sample.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+    std::atomic<bool> swapping { true };
+    std::thread swapper ([&]
+    {
+        const auto link = temp.folder.getChildFile ("link.wav");
+        for (bool toPipe = true; swapping.load(); toPipe = ! toPipe)
+        {
+            ::link ((toPipe ? pipe : sample).getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8());
+            ::rename (link.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8());
+        }
+    });
+
+    const auto formats = std::make_shared<juce::AudioFormatManager>();
+    formats->registerBasicFormats();
+    SourceLoader loader (formats, kRate, [] (int, StandalonePlayer::Playback&, bool) {}, [] (const juce::String&) {});
+    // A few hundred loads, and on until both ends of the swap have been met often: a busy machine
+    // may hold the swapping thread back for a while.
+    int loaded = 0, refused = 0;
+    for (int i = 0; i < 300 || std::min (loaded, refused) < 50; ++i)
+    {
+        if (i == 100000)
+        {
+            ADD_FAILURE() << "the swap was met " << loaded << " times as the sample and " << refused << " as the pipe";
+            break;
+        }
+        std::promise<StandalonePlayer::LoadOutcome> answered;
+        auto outcome = answered.get_future();
+        loader.request (0, { path, nullptr, 0.0 }, [&answered] (const StandalonePlayer::LoadOutcome& o) { answered.set_value (o); });
+        if (outcome.wait_for (loadingthreads::kCap) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "load " << i << " was not answered";
+            // A reader waiting in the pipe's open is let out by a writer.
+            swapping = false;
+            ::close (::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+            break;
+        }
+        const auto o = outcome.get();
+        if (o.kind == Kind::loaded)
+            ++loaded;
+        else if (o.kind == Kind::refused && o.why == "\"swapped.wav\" is not an ordinary file (it may be a pipe or a device) and was not loaded.")
+            ++refused;
+        else
+        {
+            ADD_FAILURE() << "load " << i << ": " << o.why;
+            break;
+        }
+    }
+    swapping = false;
+    swapper.join();
 }
 
 // A load in progress gives way within a second, whether its reader waits inside a read for bytes
@@ -330,8 +460,8 @@ TEST_F (SourceLoading, SamplesThatAreNotNumbersBecomeSilence)
 // was: a new device rate never needs a thread to start, and the next request starts one.
 TEST (SourceLoader, ARequestNoThreadCanStartForIsRefusedNamingItsFile)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    const auto formats = std::make_shared<juce::AudioFormatManager>();
+    formats->registerBasicFormats();
     int starts = 0;
     const auto failingFirstStart = [&starts] (std::function<void()> work)
     {

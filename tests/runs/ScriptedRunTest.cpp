@@ -49,7 +49,7 @@ namespace
         {
             samplefolder::writeWav (samples.folder.getChildFile ("Loop.wav"), signals::constant (2, 30000, 0.1f), runtest::kRate);
             samples.folder.getChildFile ("Gated.scripted").replaceWithText ("48000 30000 2 gate");
-            processor.formatManager.registerFormat (new scriptedaudio::Format (gate), false);
+            processor.formatManager->registerFormat (new scriptedaudio::Format (gate), false);
             editor.audioTab1.setSamplesFolder (samples.folder);
         }
 
