@@ -56,6 +56,7 @@ TEST (XmlRoundTrip, ShapesReadAndSaveExactlyAndInLinearTime)
     const auto manyAttributes = numbered ("<r", " a#=\"#\"", 100000, "/>");
     const auto manyChildren = numbered ("<r>", "<c i=\"#\"/>", 100000, "</r>");
     const auto manyElementsOfManyNames = numbered ("<r>", "<c# a#=\"\" b=\"#\"/>", 40000, "</r>");
+    const auto manyBinaryAttributes = numbered ("<r", " base64:b#=\"3.AAAA\"", 30000, "/>");
     const auto name64 = repeated ("n", 64), name65 = name64 + "n";
     const juce::String everyReference ("&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;&#128512;");
     const auto everyReferenceWritten = juce::String ("&amp;&lt;&gt;&quot;'AB&#128512;&#128512;");
@@ -71,6 +72,9 @@ TEST (XmlRoundTrip, ShapesReadAndSaveExactlyAndInLinearTime)
           "<r a=\"1\" b=\"2\" a=\"3\"/>", "<r a=\"3\" b=\"2\"/>" },
         { "many children", manyChildren, manyChildren, manyChildren },
         { "many elements of many names", manyElementsOfManyNames, manyElementsOfManyNames, manyElementsOfManyNames },
+        { "many binary attributes", manyBinaryAttributes, manyBinaryAttributes, manyBinaryAttributes },
+        { "a binary attribute that claims more than its text holds", "<r base64:b=\"100000000.A\"/>",
+          "<r base64:b=\"100000000.A\"/>", "<r base64:b=\"100000000.A\"/>" },
         { "ampersands without semicolons", "<r>" + repeated ("&xxxxx", 100000) + "</r>", "(no document)", "(no document)" },
         { "one ampersand without a semicolon", "<r v=\"&x\"/>", "(no document)", "(no document)" },
         { "a name of the longest length", "<r v=\"&" + name64 + ";\">&" + name64 + ";</r>",
@@ -81,6 +85,8 @@ TEST (XmlRoundTrip, ShapesReadAndSaveExactlyAndInLinearTime)
         { "many references", "<r v=\"" + repeated (everyReference, 20000) + "\">" + repeated (everyReference, 20000) + "</r>",
           "<r v=\"" + repeated (everyReferenceWritten, 20000) + "\">" + repeated (everyReferenceWritten, 20000) + "</r>",
           "<r v=\"" + repeated (everyReferenceWritten, 20000) + "\"/>" },
+        { "a binary attribute of a negative size", "<r base64:b=\"-5.AAAA\"/>",
+          "<r base64:b=\"-5.AAAA\"/>", "<r base64:b=\"-5.AAAA\"/>" },
     };
     for (const auto& [shape, document, read, saved] : rows)
     {
