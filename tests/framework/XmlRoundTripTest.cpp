@@ -57,6 +57,7 @@ TEST (XmlRoundTrip, ShapesReadAndSaveExactlyAndInLinearTime)
     const auto manyChildren = numbered ("<r>", "<c i=\"#\"/>", 100000, "</r>");
     const auto manyElementsOfManyNames = numbered ("<r>", "<c# a#=\"\" b=\"#\"/>", 40000, "</r>");
     const auto manyBinaryAttributes = numbered ("<r", " base64:b#=\"3.AAAA\"", 30000, "/>");
+    const auto deep = "<r>" + repeated ("<a>", 126) + repeated ("<b/>", 250000) + repeated ("</a>", 126) + "</r>";
     const auto name64 = repeated ("n", 64), name65 = name64 + "n";
     const juce::String everyReference ("&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;&#128512;");
     const auto everyReferenceWritten = juce::String ("&amp;&lt;&gt;&quot;'AB&#128512;&#128512;");
@@ -75,6 +76,7 @@ TEST (XmlRoundTrip, ShapesReadAndSaveExactlyAndInLinearTime)
         { "many binary attributes", manyBinaryAttributes, manyBinaryAttributes, manyBinaryAttributes },
         { "a binary attribute that claims more than its text holds", "<r base64:b=\"100000000.A\"/>",
           "<r base64:b=\"100000000.A\"/>", "<r base64:b=\"100000000.A\"/>" },
+        { "a deep tree", deep, deep, deep },
         { "ampersands without semicolons", "<r>" + repeated ("&xxxxx", 100000) + "</r>", "(no document)", "(no document)" },
         { "one ampersand without a semicolon", "<r v=\"&x\"/>", "(no document)", "(no document)" },
         { "a name of the longest length", "<r v=\"&" + name64 + ";\">&" + name64 + ";</r>",
@@ -97,4 +99,31 @@ TEST (XmlRoundTrip, ShapesReadAndSaveExactlyAndInLinearTime)
         EXPECT_TRUE (outcome.saved == saved) << shape << ": " << outcome.saved.substring (0, 100);
         EXPECT_LT (seconds, cpuSecondsAllowed) << shape;
     }
+}
+
+// A tree made from XML has each child in its place; when it is freed, a tree inside it that is held
+// elsewhere still hears that it lost its parent, and stays whole.
+TEST (XmlRoundTrip, ATreeMadeFromXmlIsWholeAndATreeHeldInsideHearsItFreed)
+{
+    struct ParentWatch : juce::ValueTree::Listener
+    {
+        int changes = 0;
+        void valueTreeParentChanged (juce::ValueTree&) override { ++changes; }
+    };
+
+    auto tree = juce::ValueTree::fromXml ("<r><a><b><c x=\"1\"><d/></c></b></a><e/></r>");
+    ASSERT_EQ (tree.getNumChildren(), 2);
+    auto held = tree.getChild (0).getChild (0).getChild (0);
+    ASSERT_TRUE (held.hasType ("c"));
+    EXPECT_EQ (held.getParent().getParent().getParent(), tree);
+    EXPECT_EQ (held.getChild (0).getParent(), held);
+    EXPECT_EQ (tree.getChild (1).getParent(), tree);
+
+    ParentWatch watch;
+    held.addListener (&watch);
+    tree = juce::ValueTree();
+    EXPECT_GE (watch.changes, 1);
+    EXPECT_FALSE (held.getParent().isValid());
+    EXPECT_EQ (held.toXmlString (singleLine), "<c x=\"1\"><d/></c>");
+    held.removeListener (&watch);
 }
