@@ -6,8 +6,10 @@
 #include "processor/DialSlots.h"
 #include "processor/StoredText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -194,6 +196,18 @@ namespace
                                                                                       processor.inputChannels.load())));
     }
 
+    // Calls back with every child whose id names a parameter, and that parameter, in the children's
+    // order, as the parameter tree connects them (each in turn; the last of an id stays connected).
+    // One pass over the children: looking each parameter up among them cost the number of children
+    // times the number of parameters, which a state of many children made seconds.
+    template <typename Callback>
+    void forEachParameterEntry (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree, Callback&& callback)
+    {
+        for (auto entry : tree)
+            if (auto* parameter = apvts.getParameter (entry.getProperty (idKey).toString()))
+                callback (entry, *parameter);
+    }
+
     // States saved by older layouts: "heat" was called "warmth", and Sync and Rate did not exist
     // (those modulators ran synced at rate 0.5).
     void upgradeParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
@@ -206,12 +220,17 @@ namespace
                 break;
             }
         }
+        std::set<const juce::RangedAudioParameter*> withEntries;
+        forEachParameterEntry (apvts, tree, [&withEntries] (juce::ValueTree&, const juce::RangedAudioParameter& parameter)
+        {
+            withEntries.insert (&parameter);
+        });
         for (int t = 0; t < ParamIDs::kNumModulators; ++t)
         {
             for (auto* id : { ParamIDs::modSyncFor[t], ParamIDs::modRateFor[t] })
             {
                 auto* parameter = apvts.getParameter (id);
-                if (parameter == nullptr || tree.getChildWithProperty (idKey, id).isValid())
+                if (parameter == nullptr || withEntries.count (parameter) > 0)
                     continue;
                 juce::ValueTree added (paramTag);
                 added.setProperty (idKey, id, nullptr);
@@ -224,32 +243,39 @@ namespace
     // The parameter tree would give a parameter without an entry its default, and a value that is
     // not a finite number would make it NaN: both get an entry holding the current value instead. A
     // number past the parameter's range is brought to it here, as the parameter would, before the
-    // tree narrows it to a float (which a number past a float's range would overflow).
+    // tree narrows it to a float (which a number past a float's range would overflow). Every entry
+    // of a parameter is mended, as the tree sets the parameter from each in turn; an entry without a
+    // value gives the default, as it always has.
     void keepCurrentValuesWhereUnusable (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
     {
+        const auto currentValue = [&apvts] (const juce::RangedAudioParameter& parameter)
+        {
+            return apvts.getRawParameterValue (parameter.getParameterID())->load();
+        };
+        std::set<const juce::RangedAudioParameter*> withEntries;
+        forEachParameterEntry (apvts, tree, [&] (juce::ValueTree& entry, const juce::RangedAudioParameter& parameter)
+        {
+            withEntries.insert (&parameter);
+            if (! entry.hasProperty (valueKey))
+                return;
+            double number = 0.0;
+            if (! finiteNumber (entry.getProperty (valueKey), number))
+            {
+                entry.setProperty (valueKey, currentValue (parameter), nullptr);
+                return;
+            }
+            const auto& range = parameter.getNormalisableRange();
+            entry.setProperty (valueKey, juce::jlimit ((double) range.start, (double) range.end, number), nullptr);
+        });
         for (auto* parameter : apvts.processor.getParameters())
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-            if (ranged == nullptr)
+            if (ranged == nullptr || withEntries.count (ranged) > 0)
                 continue;
-            const auto& id = ranged->getParameterID();
-            auto entry = tree.getChildWithProperty (idKey, id);
-            double number = 0.0;
-            if (entry.isValid() && ! entry.hasProperty (valueKey))
-                continue;
-            if (entry.isValid() && finiteNumber (entry.getProperty (valueKey), number))
-            {
-                const auto& range = ranged->getNormalisableRange();
-                entry.setProperty (valueKey, juce::jlimit ((double) range.start, (double) range.end, number), nullptr);
-                continue;
-            }
-            if (! entry.isValid())
-            {
-                entry = juce::ValueTree (paramTag);
-                entry.setProperty (idKey, id, nullptr);
-                tree.appendChild (entry, nullptr);
-            }
-            entry.setProperty (valueKey, apvts.getRawParameterValue (id)->load(), nullptr);
+            juce::ValueTree entry (paramTag);
+            entry.setProperty (idKey, ranged->getParameterID(), nullptr);
+            entry.setProperty (valueKey, currentValue (*ranged), nullptr);
+            tree.appendChild (entry, nullptr);
         }
     }
 
@@ -300,10 +326,19 @@ namespace
         return hasSoundProperties (tree) ? tree : juce::ValueTree();
     }
 
-    void removeChildrenNamed (juce::ValueTree& tree, const juce::Identifier& type)
+    // Removes the children of these types in one pass: removed one at a time, each found from the
+    // first child and each moving every child after it, a state of many took seconds.
+    void removeChildrenOfTypes (juce::ValueTree& tree, std::initializer_list<juce::Identifier> types)
     {
-        for (auto child = tree.getChildWithName (type); child.isValid(); child = tree.getChildWithName (type))
-            tree.removeChild (child, nullptr);
+        std::vector<juce::ValueTree> kept;
+        for (const auto& child : tree)
+            if (std::none_of (types.begin(), types.end(), [&child] (const auto& type) { return child.hasType (type); }))
+                kept.push_back (child);
+        if ((int) kept.size() == tree.getNumChildren())
+            return;
+        tree.removeAllChildren (nullptr);
+        for (auto& child : kept)
+            tree.appendChild (child, nullptr);
     }
 
     void readSteps (StepModulation::Row& row, const juce::String& text)
@@ -414,8 +449,7 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     restoreSteps (*this, tree.getChildWithName (stepsTag));
     restorePreferences (*this, tree.getChildWithName (prefsTag));
     const auto savedModeName = tree.getChildWithName (modeNameTag).getProperty (nameKey).toString();
-    for (const auto& tag : { stepsTag, prefsTag, modeNameTag })
-        removeChildrenNamed (tree, tag);
+    removeChildrenOfTypes (tree, { stepsTag, prefsTag, modeNameTag });
 
     upgradeParameters (apvts, tree);
     keepCurrentValuesWhereUnusable (apvts, tree);

@@ -272,7 +272,7 @@ TEST (XmlReader, AnAttributeOfTextAndReferencesReadsWhole)
 // references inside an entity's text are read in order, once each; the first declaration of a name
 // counts, parameter entities included; entities that refer to themselves, or expand beyond any
 // document's size (also through many references to one that is not declared, or to a parameter
-// entity), fail the parse.
+// entity), fail the parse. A name as long as any may be (64 characters) is found.
 TEST (XmlReader, EntitiesOfADtdBesideTheDocumentExpandInOrderAndWithinLimits)
 {
     juce::String laughs = "<!ENTITY e0 \"0123456789\">";
@@ -297,6 +297,7 @@ TEST (XmlReader, EntitiesOfADtdBesideTheDocumentExpandInOrderAndWithinLimits)
         { "<!ENTITY % p \"<!ENTITY a 'pp'>\"> %p;", "<r v=\"&a;\"/>", "pp" },
         { parameterOfTenThousand + repeated (" %p;", 104), "<r v=\"&a;\"/>", "ok" },
         { parameterOfTenThousand + repeated (" %p;", 105), "<r v=\"&a;\"/>", "(no document)" },
+        { "<!ENTITY " + repeated ("n", 64) + " \"long\">", "<r v=\"&" + repeated ("n", 64) + ";\"/>", "long" },
     };
     for (const auto& [declarations, rootElement, value] : rows)
         EXPECT_EQ (rootValueWithDtd (declarations, rootElement), value) << declarations.substring (0, 80);

@@ -290,14 +290,21 @@ namespace
 
 void fuzzing::readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)
 {
-    processor.setStateInformation (data, (int) size);
+    // A host saves its project after it restored one, and saves the processor's state with it.
+    const auto restoreThenSave = [&processor] (const void* block, std::size_t blockSize)
+    {
+        processor.setStateInformation (block, (int) blockSize);
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+    };
+    restoreThenSave (data, size);
 
     juce::MemoryOutputStream framed;
     framed.writeInt (kStateMark);
     framed.writeInt ((int) size);
     framed.write (data, size);
     framed.writeByte (0);
-    processor.setStateInformation (framed.getData(), (int) framed.getDataSize());
+    restoreThenSave (framed.getData(), framed.getDataSize());
 }
 
 void fuzzing::readUserPresetFile (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size)

@@ -15,7 +15,8 @@ namespace fuzzing
     using Entry = void (*) (KorvaneAudioProcessor&, const std::uint8_t*, std::size_t);
 
     // The bytes as the block a host hands over, and framed as the framework frames a state's text,
-    // so that both the framing and the XML text are explored.
+    // so that both the framing and the XML text are explored; after each restore the state is saved,
+    // as a host saves it with its project.
     void readHostState (KorvaneAudioProcessor& processor, const std::uint8_t* data, std::size_t size);
 
     // The bytes as the user preset file: read by the preset manager, the first user presets it finds

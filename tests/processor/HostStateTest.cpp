@@ -1,4 +1,5 @@
 #include "StateFixture.h"
+#include "CpuTime.h"
 
 #include <thread>
 
@@ -182,6 +183,7 @@ TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
     set (ParamIDs::morph, 33.0f);
     set (ParamIDs::heat, 12.0f);
     set (ParamIDs::fxLowCut, 150.0f);
+    set (ParamIDs::dynRelease, 120.0f);
     const float lowCut = plain (ParamIDs::fxLowCut);
     processor.spice = 25.0f;
     processor.standaloneBpm = 90.0;
@@ -191,6 +193,8 @@ TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
                      <PARAM id="heat" value="inf"/>
                      <PARAM id="dynamics" value="-40"/>
                      <PARAM id="fxLowCut" value="1e1234567890"/>
+                     <PARAM id="dynRelease" value="200"/>
+                     <PARAM id="dynRelease" value="nan"/>
                      <StepSequencer s0="nan" s1="5" s2="-inf" s3="-0.5" m2s0="1e999" m2s1="-1e1234567890"/>
                      <UIPrefs theme="nan" spice="nan" bpm="1e99999999999" inputChannels="2"/>
                    </Brimvale>)");
@@ -205,6 +209,7 @@ TEST_F (HostState, NonFiniteValuesNeverReachParametersStepsOrPreferences)
     EXPECT_FLOAT_EQ (processor.getStepValue (2, 0), 0.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (2, 1), 0.0f);
     EXPECT_FLOAT_EQ (plain (ParamIDs::fxLowCut), lowCut);
+    EXPECT_FLOAT_EQ (plain (ParamIDs::dynRelease), 120.0f) << "an entry given again is read again, and mended too";
     EXPECT_EQ (processor.themeIndex.load(), 2);
     EXPECT_FLOAT_EQ (processor.spice.load(), 25.0f);
     EXPECT_DOUBLE_EQ (processor.standaloneBpm.load(), 90.0);
@@ -283,6 +288,55 @@ TEST_F (HostState, NumbersPastTheRangeAreClamped)
     EXPECT_FLOAT_EQ (plain (ParamIDs::dynamics), -100.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (0, 0), 1.0f);
     EXPECT_FLOAT_EQ (processor.getStepValue (0, 1), -1.0f);
+}
+
+// Large states of odd or foreign shapes, up to the megabyte a host state may be: each restores,
+// saves, and what it saves restores to the same sound. Neither the restore nor the save takes a
+// second: their costs grew with the square of the size (seconds to restore, minutes to save).
+TEST_F (HostState, LargeOddStatesRestoreAndSaveInLinearTimeAndSaveWhatTheyRestored)
+{
+    const auto repeated = juce::String::repeatedString;
+    const auto numbered = [] (const juce::String& piece, int count)
+    {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < count; ++i)
+            text << piece.replace ("#", juce::String (i));
+        return text.toString();
+    };
+    const juce::String morph ("<PARAM id=\"morph\" value=\"37\"/>");
+    const std::pair<const char*, juce::String> states[] {
+        { "a root of 90,000 foreign attributes", "<Brimvale" + numbered (" a#=\"\"", 90000) + ">" + morph + "</Brimvale>" },
+        { "a foreign child of 90,000 attributes", "<Brimvale><x" + numbered (" a#=\"\"", 90000) + "/>" + morph + "</Brimvale>" },
+        { "200,000 foreign children", "<Brimvale>" + repeated ("<x/>", 200000) + morph + "</Brimvale>" },
+        { "our sections among foreign children", "<Brimvale><StepSequencer s0=\"0.5\"/><UIPrefs theme=\"2\"/>"
+                                                     + repeated ("<x/><StepSequencer/>", 45000) + morph + "</Brimvale>" },
+        { "30,000 entries of one parameter", "<Brimvale>" + repeated (morph, 30000) + "</Brimvale>" },
+        { "30,000 entries of unknown parameters", "<Brimvale>" + numbered ("<PARAM id=\"x#\" value=\"1\"/>", 30000) + morph + "</Brimvale>" },
+        { "a long foreign value", "<Brimvale v=\"" + repeated ("x", 900000) + "\">" + morph + "</Brimvale>" },
+        { "a foreign blob", "<Brimvale base64:b=\"600000." + repeated ("A", 800000) + "\">" + morph + "</Brimvale>" },
+    };
+    const double secondsAllowed = 1.0 * cputime::buildSlowdown;
+    KorvaneAudioProcessor again;
+    for (const auto& [shape, text] : states)
+    {
+        ASSERT_LE (text.getNumBytesAsUTF8(), (size_t) 1 << 20) << shape;
+        const auto block = statetest::stateBlock (text.toStdString());
+        processor.stateRestored = false;
+        const double restoreSeconds = cputime::secondsOf ([&] { restore (block); });
+        ASSERT_TRUE (processor.stateRestored) << shape;
+        EXPECT_FLOAT_EQ (plain (ParamIDs::morph), 37.0f) << shape;
+
+        juce::MemoryBlock saved;
+        const double saveSeconds = cputime::secondsOf ([&] { processor.getStateInformation (saved); });
+        again.stateRestored = false;
+        again.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_TRUE (again.stateRestored) << shape;
+        EXPECT_EQ (statetest::snapshotOf (again), snapshot()) << shape;
+        EXPECT_LT (restoreSeconds, secondsAllowed) << shape;
+        EXPECT_LT (saveSeconds, secondsAllowed) << shape;
+    }
+    EXPECT_FLOAT_EQ (processor.getStepValue (0, 0), 0.5f);
+    EXPECT_EQ (processor.themeIndex.load(), 2);
 }
 
 TEST_F (HostState, NoticeFromAnotherThreadArrivesOnTheMessageThread)
