@@ -170,6 +170,22 @@ namespace
         std::vector<char> exact (bytes.begin(), bytes.end());
         return juce::String::fromUTF8 (exact.data(), (int) exact.size());
     }
+
+    // Where text is checked in blocks of 256 bytes or eight bytes at a time: a sequence that begins
+    // at, before or after the edge of a word or a block, or runs across it.
+    std::vector<size_t> offsetsAroundWordsAndBlocks()
+    {
+        std::vector<size_t> offsets;
+        for (size_t blockStart : { 0, 256, 512 })
+            for (size_t offset = blockStart < 12 ? 0 : blockStart - 12; offset <= blockStart + 12; ++offset)
+                offsets.push_back (offset);
+        return offsets;
+    }
+
+    std::string hex (const std::string& bytes)
+    {
+        return juce::String::toHexString (bytes.data(), (int) bytes.size()).toStdString();
+    }
 }
 
 TEST (StringFromBytes, EveryMakerReplacesEachMalformedSequenceAndKeepsWellFormedText)
@@ -300,4 +316,68 @@ TEST (StringFromBytes, JsonEscapesOfACharacterPastU_FFFFReadAsThatCharacterAndWr
     EXPECT_EQ (bytesOf (parsed[0].toString()), "smile \xf0\x9f\x98\x80");
     EXPECT_EQ (bytesOf (parsed[1].toString()), "lone " + replaced (3) + ".");
     EXPECT_TRUE (juce::JSON::toString (parsed[0], true).containsIgnoreCase ("\\ud83d\\ude00"));
+}
+
+TEST (StringFromBytes, EachSequenceIsReadAlikeWhereverItFallsInALongText)
+{
+    auto sequences = malformedSequences();
+    sequences.insert (sequences.end(), wellFormedText().begin(), wellFormedText().end());
+
+    for (const auto& c : sequences)
+        for (auto offset : offsetsAroundWordsAndBlocks())
+        {
+            const std::string before (offset, 'a'), after (700 - offset, 'z');
+            const auto where = juce::String (c.what) + " at " + juce::String ((int) offset);
+
+            for (const auto& maker : makersFromUtf8Bytes())
+                EXPECT_EQ (bytesOf (maker.make (before + c.bytes + after)), before + c.expected + after) << maker.name << ", " << where;
+
+            EXPECT_EQ (bytesOf (fromExactBuffer (before + c.bytes)), before + c.expected) << "at the end of an exact buffer, " << where;
+        }
+}
+
+TEST (StringFromBytes, LongWellFormedTextOfEveryKindOfCharacterIsKeptByteForByte)
+{
+    std::string text;
+    while (text.size() < 3000)
+        for (const auto& c : wellFormedText())
+            text += c.expected + (text.size() % 3 == 0 ? std::string (40, '-') : " ");
+
+    for (const auto& maker : makersFromUtf8Bytes())
+        EXPECT_EQ (bytesOf (maker.make (text)), text) << maker.name;
+}
+
+TEST (StringFromBytes, EveryShortSequenceIsReadAlikeByEveryMakerAndKeptExactlyWhenStrict)
+{
+    // Every lead byte of 0x80 or more, every second byte, and after them bytes at the edges of the
+    // continuation range, at each place within a word and with or without text after them.
+    const unsigned char laterBytes[] = { 0x41, 0x80, 0xbf, 0xc0 };
+    size_t numRead = 0, numDiffering = 0;
+    std::string firstDiffering;
+
+    for (int lead = 0x80; lead <= 0xff; ++lead)
+        for (int second = 1; second <= 0xff; ++second)
+            for (auto third : laterBytes)
+                for (auto fourth : laterBytes)
+                {
+                    const auto bytes = std::string (numRead % 8, 'a') + (char) lead + (char) second + (char) third + (char) fourth
+                                        + (numRead % 3 == 0 ? "" : "z");
+                    ++numRead;
+
+                    const auto byCharacter = bytesOf (juce::String (juce::CharPointer_UTF8 (bytes.c_str()), bytes.size()));
+                    juce::String appended ("x");
+                    appended += bytes.c_str();
+
+                    const auto alike = bytesOf (fromExactBuffer (bytes)) == byCharacter
+                                        && bytesOf (juce::String (juce::CharPointer_UTF8 (bytes.c_str()))) == byCharacter
+                                        && bytesOf (juce::String (bytes)) == byCharacter
+                                        && bytesOf (appended) == "x" + byCharacter
+                                        && isStrictUtf8 (byCharacter)
+                                        && (byCharacter == bytes) == isStrictUtf8 (bytes);
+
+                    if (! alike && numDiffering++ == 0)
+                        firstDiffering = hex (bytes);
+                }
+
+    EXPECT_EQ (numDiffering, 0u) << "of " << numRead << " sequences; the first: " << firstDiffering;
 }
