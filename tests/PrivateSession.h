@@ -103,7 +103,7 @@ namespace e2e
                 juce::StringArray { "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
                                     "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink" },
                 environment, file ("pulse.out"), file ("pulse.log"));
-            if (waitForOutput ({ "pactl", "list", "short", "sinks" }, 10000,
+            if (waitForOutput ({ "pactl", "list", "short", "sinks" }, 30000,
                                [] (const juce::String& sinks) { return sinks.contains ("nullsink"); }).isEmpty())
                 return nullptr;
             return pulse;

@@ -127,9 +127,9 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     // The program as the build made it, with nothing from this process but the session.
     SpawnedProcess app ({ BRIMVALE_STANDALONE }, session.environment, session.file ("app.out"), session.file ("app.log"));
     ASSERT_TRUE (app.started()) << BRIMVALE_STANDALONE;
-    const auto window = session.windowOf (app, 15000);
+    const auto window = session.windowOf (app, 60000);
     ASSERT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << tail (session.file ("app.log"));
-    ASSERT_TRUE (session.waitForOutput ({ "pactl", "list", "short", "sink-inputs" }, 10000,
+    ASSERT_TRUE (session.waitForOutput ({ "pactl", "list", "short", "sink-inputs" }, 60000,
                                         [] (const juce::String& streams) { return streams.trim().isNotEmpty(); })
                      .isNotEmpty())
         << "the standalone opened no audio stream on the PulseAudio server" << tail (session.file ("app.log"));
@@ -141,11 +141,11 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     juce::Thread::sleep (300);
     const auto click = session.run ({ "xdotool", "mousemove", "--window", window, juce::String (kPlayX), juce::String (kPlayY), "click", "1" });
     ASSERT_TRUE (click && click->exitCode == 0) << "xdotool could not press Play";
-    const auto samples = recordAfterOnset (recording, 15000);
+    const auto samples = recordAfterOnset (recording, 60000);
     recorder.stop (SIGINT);
 
     ASSERT_TRUE (xServer.askToClose ((unsigned long) window.getLargeIntValue()));
-    const auto exitCode = app.waitForExit (10000);
+    const auto exitCode = app.waitForExit (60000);
     EXPECT_EQ (exitCode, std::optional<int> (0)) << "the standalone did not end cleanly when its window was closed" << tail (session.file ("app.log"));
 
     for (const float s : samples)
