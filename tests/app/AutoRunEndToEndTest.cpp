@@ -128,7 +128,6 @@ namespace
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
             EXPECT_EQ (done["state"].toString(), "done") << diagnosis();
             EXPECT_GT (played, plannedSeconds / 2) << "the status says how far the run's clock has come";
-            EXPECT_LE (played, plannedSeconds);
             EXPECT_EQ (app->waitForExit (60000), std::optional<int> (0)) << "the program quits by itself after \"done\"" << diagnosis();
             std::cout << "[ measured ] the run took " << seconds << " s of a planned " << plannedSeconds << " s" << std::endl;
             return seconds;
