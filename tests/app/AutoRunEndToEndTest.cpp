@@ -11,6 +11,7 @@
 #include "RunOutputs.h"
 #include "XvfbDisplay.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
@@ -23,6 +24,14 @@ namespace
     // of its clock, and the program fails a run whose clock stands still for two minutes itself.
     // So a wait follows a slow run as long as it moves on, and still ends when the program hangs.
     constexpr int kQuietMilliseconds = 150000;
+
+    // Holds a program still (SIGSTOP) while it lives, and lets it go on after.
+    struct HeldProcess
+    {
+        explicit HeldProcess (SpawnedProcess& p) : process (p) { ::kill (process.processId(), SIGSTOP); }
+        ~HeldProcess() { ::kill (process.processId(), SIGCONT); }
+        SpawnedProcess& process;
+    };
 
     // A tree the program takes for its source tree: CMakeLists.txt, Resources/ and the built
     // program two levels below, as a build puts it.
@@ -134,8 +143,10 @@ namespace
         }
 
         // Arms, goes, and once the run's clock has reached `seconds` closes the window as the user
-        // closes it; the status the program left behind when it exited.
-        juce::var closeTheWindowDuringTheRun (int seconds)
+        // closes it; the status the program left behind when it exited. The sound server is held
+        // meanwhile, so the run's clock stands where it was until the window has taken the close: a
+        // starved window falls seconds behind the clock, and the run would go on past that point.
+        juce::var closeTheWindowDuringTheRun (int seconds, SpawnedProcess& soundServer)
         {
             const auto armed = waitForState ({ "armed", "error" }, 60000);
             EXPECT_EQ (armed["state"].toString(), "armed") << diagnosis();
@@ -152,7 +163,12 @@ namespace
                                                 },
                                                 kQuietMilliseconds);
             EXPECT_EQ (reached["state"].toString(), "running") << diagnosis();
-            EXPECT_TRUE (XvfbDisplay::shared().askToClose ((unsigned long) window.getLargeIntValue()));
+            {
+                const HeldProcess clockHeld (soundServer);
+                EXPECT_TRUE (XvfbDisplay::shared().askToClose ((unsigned long) window.getLargeIntValue()));
+                // Its end is written as the window goes, before the program closes the sound card.
+                waitForState ({ "done", "error" }, 60000);
+            }
             EXPECT_EQ (app->waitForExit (60000), std::optional<int> (0)) << "the program ends cleanly when its window closes" << diagnosis();
             return readStatus();
         }
@@ -280,7 +296,7 @@ TEST_F (AutoRunEndToEnd, TheChordsTourPlaysUnattendedToItsEnd)
 TEST_F (AutoRunWindowClosedEndToEnd, ATourEndsAsDoneBeforeTheProgramExits)
 {
     AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "demo" }, { "BRIMVALE_AUTORUN_SCRIPT", "demo_script_1" } }));
-    const auto end = run.closeTheWindowDuringTheRun (3);
+    const auto end = run.closeTheWindowDuringTheRun (3, *pulse);
     EXPECT_EQ (end["state"].toString(), "done") << run.diagnosis();
     EXPECT_FALSE (end.hasProperty ("message"));
     EXPECT_EQ (end["script"].toString(), "Chords");
@@ -291,7 +307,7 @@ TEST_F (AutoRunWindowClosedEndToEnd, ATourEndsAsDoneBeforeTheProgramExits)
 TEST_F (AutoRunWindowClosedEndToEnd, AClipCutShortEndsTheRunInErrorBeforeTheProgramExits)
 {
     AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" }, { "BRIMVALE_AUTORUN_STAGE", "clips" } }));
-    const auto end = run.closeTheWindowDuringTheRun (10);
+    const auto end = run.closeTheWindowDuringTheRun (10, *pulse);
     const auto clips = run.install.resources.getChildFile ("Clips");
 #if defined(__SANITIZE_THREAD__)
     // Under the thread sanitizer the message thread falls seconds behind the clip's frames, so the
