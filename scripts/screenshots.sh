@@ -42,11 +42,12 @@ export DISPLAY=":$(head -n1 "$session/display")"
 xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW
 xprop -root -f WM_TAKE_FOCUS 32a -set WM_TAKE_FOCUS WM_STATE
 
-# The run's clock is the audio the player plays, so it needs a sound card paced in real time.
+# The run's clock is the audio the player plays, so it needs a sound card paced in real time. The
+# server logs errors only: as root it warns of root, D-Bus and its cookie, all harmless here.
 mkdir -m 700 "$session/runtime" "$session/home"
 export XDG_RUNTIME_DIR="$session/runtime" HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config"
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-pulseaudio --daemonize=no -n --exit-idle-time=-1 --load=module-native-protocol-unix \
+pulseaudio --daemonize=no -n --log-level=error --exit-idle-time=-1 --load=module-native-protocol-unix \
   --load="module-null-sink sink_name=nullsink" --load=module-always-sink 2>"$session/pulse.log" &
 pulse_pid=$!
 sink_ready() { pactl list short sinks | grep -q nullsink; }

@@ -3,6 +3,8 @@
 # script's compiler, for one); does nothing for packages already present.
 set -euo pipefail
 
+# Recommended packages are not installed, so a package only recommended is named: xauth, which
+# xvfb-run needs (xvfb only recommends it).
 packages=(
   build-essential cmake pkg-config ccache
   juce-modules-source juce-tools
@@ -10,7 +12,7 @@ packages=(
   libxrandr-dev libxcursor-dev libgl-dev
   libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev
-  fonts-dejavu-core xvfb x11-utils locales
+  fonts-dejavu-core xvfb xauth x11-utils locales
   pulseaudio pulseaudio-utils libasound2-plugins xdotool
   "$@"
 )

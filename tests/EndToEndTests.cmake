@@ -1,10 +1,10 @@
 # Read by ctest after the discovered tests. Each end-to-end test starts the built standalone with
-# its own X server and sound server and measures a run against the audio clock: one at a time, so
-# none of them is starved by another's rendering.
+# its own X server and sound server and follows a run on the audio clock, which a starved machine
+# slows: each runs alone, with no other test beside it, so the suite's own load never starves it.
 set_tests_properties(
     StandaloneEndToEnd.PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowClosesCleanly
     AutoRunEndToEnd.ScreenshotsRunUnattendedAndWriteEveryOutputWhole
     AutoRunEndToEnd.TheChordsTourPlaysUnattendedToItsEnd
     AutoRunWindowClosedEndToEnd.ATourEndsAsDoneBeforeTheProgramExits
     AutoRunWindowClosedEndToEnd.AClipCutShortEndsTheRunInErrorBeforeTheProgramExits
-    PROPERTIES RESOURCE_LOCK built_standalone)
+    PROPERTIES RUN_SERIAL TRUE)

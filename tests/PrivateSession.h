@@ -96,14 +96,15 @@ namespace e2e
         }
 
         // The session's PulseAudio server with its null sink "nullsink"; null when it did not come
-        // up (its log is "pulse.log").
+        // up (its log is "pulse.log", errors only: as root it warns that it is not meant for root,
+        // finds no D-Bus and no cookie, all harmless here).
         std::unique_ptr<SpawnedProcess> startNullSink() const
         {
             auto pulse = std::make_unique<SpawnedProcess> (
-                juce::StringArray { "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
+                juce::StringArray { "pulseaudio", "--daemonize=no", "-n", "--log-level=error", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
                                     "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink" },
                 environment, file ("pulse.out"), file ("pulse.log"));
-            if (waitForOutput ({ "pactl", "list", "short", "sinks" }, 10000,
+            if (waitForOutput ({ "pactl", "list", "short", "sinks" }, 30000,
                                [] (const juce::String& sinks) { return sinks.contains ("nullsink"); }).isEmpty())
                 return nullptr;
             return pulse;

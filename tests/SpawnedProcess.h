@@ -33,7 +33,7 @@ public:
     // it could not start or did not end within the time (it is then killed).
     struct Finished { int exitCode; juce::String output; };
     static std::optional<Finished> run (const juce::StringArray& command, const juce::StringPairArray& environment,
-                                        const juce::File& scratchFolder, int timeoutMilliseconds = 5000);
+                                        const juce::File& scratchFolder, int timeoutMilliseconds = 30000);
 
     // The environment of this process.
     static juce::StringPairArray currentEnvironment();

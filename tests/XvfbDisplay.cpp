@@ -61,7 +61,7 @@ XvfbDisplay::XvfbDisplay()
 {
     if (! startServer())
         return;
-    auto* display = connectWithin (displayName, 10000);
+    auto* display = connectWithin (displayName, 30000);
     if (display == nullptr)
     {
         stopServer();
@@ -101,7 +101,7 @@ bool XvfbDisplay::startServer()
                                                                        "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1600x24" },
                                                    SpawnedProcess::currentEnvironment(), nowhere, nowhere);
         close (pipeEnds[1]);
-        const auto served = readLine (pipeEnds[0], 10000).trim();
+        const auto served = readLine (pipeEnds[0], 30000).trim();
         close (pipeEnds[0]);
         if (served == juce::String (number))
         {

@@ -3,13 +3,15 @@
 #include "editor/PluginEditor.h"
 #include "runs/RunFiles.h"
 
-#include <cmath>
-
 namespace
 {
     constexpr int ticksPerSecond = 20;
     constexpr int settleTicks = 30;        // 1.5 s for the window to settle
     constexpr int goTimeoutTicks = 2400;   // 120 s
+    // A run is watched by its clock, the audio played for it, which a busy machine slows but never
+    // stops: a run whose clock stands still this long has stalled (no audio plays), and one whose
+    // clock has passed its plan by a minute is not ending.
+    constexpr int stallTicks = 2400;       // 120 s
     constexpr double overrunSeconds = 60.0;
     constexpr int drainTicks = 30;
     constexpr const char* closedBeforeStart = "auto-run: the program closed before the run started";
@@ -143,14 +145,16 @@ void AutoRunController::startRun()
     if (! tool->running)
         return fail (tool->lastMessage.isNotEmpty() ? tool->lastMessage : "auto-run: the tool refused to start");
 
+    played = 0;
     writeStatus ("running", {});
     stage = watch;
-    // The plan's length and a minute more; halves round to even.
-    ticksLeft = std::max (1, (int) std::lrint ((seconds + overrunSeconds) * ticksPerSecond));
+    ticksLeft = stallTicks;
+    clockAtLastTick = tool->clockSeconds();
 }
 
 // A run that ended because an output could not be written is an error, never "done"; a run the
-// user stopped still ends in "done".
+// user stopped still ends in "done". However long a slow machine makes it, a run whose clock moves
+// on is let run to its end; each whole second its clock passes goes into the status.
 void AutoRunController::watchRun()
 {
     if (! tool->running)
@@ -161,8 +165,22 @@ void AutoRunController::watchRun()
         ticksLeft = drainTicks;
         return;
     }
-    if (countDown())
-        fail ("auto-run: the tool overran its estimate");
+    const double clock = tool->clockSeconds();
+    if (clock > seconds + overrunSeconds)
+        return fail ("auto-run: the tool overran its estimate");
+    if (clock <= clockAtLastTick)
+    {
+        if (countDown())
+            fail ("auto-run: the run stalled: no audio played for two minutes");
+        return;
+    }
+    clockAtLastTick = clock;
+    ticksLeft = stallTicks;
+    if (const auto whole = (int) clock; whole > played)
+    {
+        played = whole;
+        writeStatus ("running", {});
+    }
 }
 
 //==============================================================================
@@ -217,6 +235,8 @@ juce::var AutoRunController::statusOf (const juce::String& state, const juce::St
     {
         const auto canvas = editor.blendComponent.getScreenBounds();
         status->setProperty ("seconds", seconds);
+        if (state == "running")
+            status->setProperty ("played", played);
         status->setProperty ("width", editor.getWidth());
         status->setProperty ("height", editor.getHeight());
         status->setProperty ("canvasX", canvas.getX());

@@ -8,8 +8,9 @@ class ScriptedRun;
 // Starts one of the editor's runners unattended when the desktop standalone opens, chosen by
 // environment variables, so that another program can drive Brimvale: it lets the window settle,
 // plans the run and reports "armed" in a JSON status file, waits for a go file when one is named,
-// watches the run against its planned length, reports "done" or "error", and unless told otherwise
-// asks the application to quit. When the window closes or the program quits first, the run ends
+// reports "running" with how far the run's clock has come, watches that clock (a run that stalls or
+// goes on well past its plan fails), reports "done" or "error", and unless told otherwise asks the
+// application to quit. When the window closes or the program quits first, the run ends
 // there and its end is reported before the program exits.
 //
 //   BRIMVALE_AUTORUN         "demo" or "screenshots" (letter case ignored); anything else: off
@@ -60,6 +61,8 @@ private:
     bool quitWhenDone = true;
     double seconds = 0.0;
     int ticksLeft = 0;
+    double clockAtLastTick = 0.0;
+    int played = 0; // whole seconds of the run's clock reported in the status
 
     JUCE_DECLARE_NON_COPYABLE (AutoRunController)
 };

@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "runs/RunFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -151,9 +152,7 @@ void ScriptedRun::timerCallback()
 // clock then goes on from the beat that loadSample named, or else from where it stood.
 double ScriptedRun::advanceClock()
 {
-    const double deviceRate = editor.processorRef.getSampleRate();
-    const double rate = deviceRate > 0.0 ? deviceRate : fallbackRate;
-    const double beats = (double) editor.processorRef.playerClock() / rate * bpm() / 60.0;
+    const double beats = playedBeats();
     if (lastBeats > beats)
     {
         clockBase = pendingBase >= 0.0 ? pendingBase : clockBase + lastBeats;
@@ -161,6 +160,19 @@ double ScriptedRun::advanceClock()
     }
     lastBeats = beats;
     return clockBase + beats;
+}
+
+// A count that restarted since the last tick is not counted until that tick has moved the base.
+double ScriptedRun::clockSeconds() const
+{
+    return secondsForBeats (clockBase + std::max (lastBeats, playedBeats()));
+}
+
+double ScriptedRun::playedBeats() const
+{
+    const double deviceRate = editor.processorRef.getSampleRate();
+    const double rate = deviceRate > 0.0 ? deviceRate : fallbackRate;
+    return (double) editor.processorRef.playerClock() / rate * bpm() / 60.0;
 }
 
 //==============================================================================

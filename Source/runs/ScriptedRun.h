@@ -32,6 +32,9 @@ public:
     double estimateSeconds (juce::String& error);
     // The played-sample count at which the clock will read `beat` (0 before the device is prepared).
     juce::int64 clockSampleFor (double beat) const;
+    // Where the run's clock stands, in seconds from the run's start: the audio played for it so far,
+    // read afresh (a tick may not have read it yet). It stands still while nothing plays.
+    double clockSeconds() const;
 
     // One clock step of the 60 Hz timer; ends the run when the player left the blended mode. Waits,
     // with the clock held, while the player loads a sample.
@@ -80,6 +83,8 @@ private:
     void stopTransport();
     void startTransport();
     double advanceClock();
+    // Beats of the player's count since it last restarted.
+    double playedBeats() const;
 
     double clockBase = 0.0;   // beat at which the current count of played samples began
     double lastBeats = 0.0;   // beats of that count at the previous tick

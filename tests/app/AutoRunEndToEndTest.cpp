@@ -11,6 +11,7 @@
 #include "RunOutputs.h"
 #include "XvfbDisplay.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
@@ -19,6 +20,19 @@ using e2e::tail;
 
 namespace
 {
+    // How long a wait lets the status file stay unchanged: a running run rewrites it at each second
+    // of its clock, and the program fails a run whose clock stands still for two minutes itself.
+    // So a wait follows a slow run as long as it moves on, and still ends when the program hangs.
+    constexpr int kQuietMilliseconds = 150000;
+
+    // Holds a program still (SIGSTOP) while it lives, and lets it go on after.
+    struct HeldProcess
+    {
+        explicit HeldProcess (SpawnedProcess& p) : process (p) { ::kill (process.processId(), SIGSTOP); }
+        ~HeldProcess() { ::kill (process.processId(), SIGCONT); }
+        SpawnedProcess& process;
+    };
+
     // A tree the program takes for its source tree: CMakeLists.txt, Resources/ and the built
     // program two levels below, as a build puts it.
     struct ScratchInstall
@@ -61,19 +75,32 @@ namespace
 
         juce::var readStatus() const { return juce::JSON::parse (status); }
 
-        // Polls the status file until its state is one of `states`; the last status read.
-        juce::var waitForState (const juce::StringArray& states, int milliseconds) const
+        // Polls the status file until `reached` holds for it, the program has exited, or the file
+        // has not changed for `quietMilliseconds`; the last status read.
+        template <typename Reached>
+        juce::var waitForStatus (Reached reached, int quietMilliseconds) const
         {
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-            juce::var last;
-            do
+            juce::String text;
+            auto changed = juce::Time::getMillisecondCounter();
+            for (;;)
             {
-                last = readStatus();
-                if (states.contains (last["state"].toString()))
-                    break;
+                const bool exited = ! app->isRunning(); // before the read: a status written before the exit is seen
+                const auto latest = status.loadFileAsString();
+                if (latest != text)
+                {
+                    text = latest;
+                    changed = juce::Time::getMillisecondCounter();
+                }
+                const auto last = juce::JSON::parse (text);
+                if (reached (last) || exited || juce::Time::getMillisecondCounter() - changed > (juce::uint32) quietMilliseconds)
+                    return last;
                 juce::Thread::sleep (100);
-            } while (juce::Time::getMillisecondCounter() < deadline);
-            return last;
+            }
+        }
+
+        juce::var waitForState (const juce::StringArray& states, int quietMilliseconds) const
+        {
+            return waitForStatus ([&] (const juce::var& last) { return states.contains (last["state"].toString()); }, quietMilliseconds);
         }
 
         juce::String diagnosis() const
@@ -97,34 +124,52 @@ namespace
                 return 0.0;
 
             go.create();
-            const auto running = waitForState ({ "running", "done", "error" }, 10000);
+            const auto running = waitForState ({ "running", "done", "error" }, 30000);
             const auto started = juce::Time::getMillisecondCounterHiRes();
             EXPECT_EQ (running["state"].toString(), "running") << diagnosis();
-            const auto done = waitForState ({ "done", "error" }, (int) ((plannedSeconds + 120.0) * 1000.0));
+            int played = 0;
+            const auto done = waitForStatus ([&] (const juce::var& last)
+                                             {
+                                                 played = std::max (played, (int) last.getProperty ("played", 0));
+                                                 return last["state"].toString() != "running";
+                                             },
+                                             kQuietMilliseconds);
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
             EXPECT_EQ (done["state"].toString(), "done") << diagnosis();
-            EXPECT_EQ (app->waitForExit (20000), std::optional<int> (0)) << "the program quits by itself after \"done\"" << diagnosis();
+            EXPECT_GT (played, plannedSeconds / 2) << "the status says how far the run's clock has come";
+            EXPECT_EQ (app->waitForExit (60000), std::optional<int> (0)) << "the program quits by itself after \"done\"" << diagnosis();
             std::cout << "[ measured ] the run took " << seconds << " s of a planned " << plannedSeconds << " s" << std::endl;
             return seconds;
         }
 
-        // Arms, goes, and `seconds` into the run closes the window as the user closes it; the status
-        // the program left behind when it exited.
-        juce::var closeTheWindowDuringTheRun (double seconds)
+        // Arms, goes, and once the run's clock has reached `seconds` closes the window as the user
+        // closes it; the status the program left behind when it exited. The sound server is held
+        // meanwhile, so the run's clock stands where it was until the window has taken the close: a
+        // starved window falls seconds behind the clock, and the run would go on past that point.
+        juce::var closeTheWindowDuringTheRun (int seconds, SpawnedProcess& soundServer)
         {
             const auto armed = waitForState ({ "armed", "error" }, 60000);
             EXPECT_EQ (armed["state"].toString(), "armed") << diagnosis();
-            const auto window = session.windowOf (*app, 15000);
+            const auto window = session.windowOf (*app, 60000);
             EXPECT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << diagnosis();
             if (armed["state"].toString() != "armed" || window.isEmpty())
                 return armed;
 
             go.create();
-            const auto running = waitForState ({ "running", "done", "error" }, 10000);
-            EXPECT_EQ (running["state"].toString(), "running") << diagnosis();
-            juce::Thread::sleep ((int) (seconds * 1000.0));
-            EXPECT_TRUE (XvfbDisplay::shared().askToClose ((unsigned long) window.getLargeIntValue()));
-            EXPECT_EQ (app->waitForExit (20000), std::optional<int> (0)) << "the program ends cleanly when its window closes" << diagnosis();
+            const auto reached = waitForStatus ([&] (const juce::var& last)
+                                                {
+                                                    const auto state = last["state"].toString();
+                                                    return state == "running" ? (int) last["played"] >= seconds : state != "armed";
+                                                },
+                                                kQuietMilliseconds);
+            EXPECT_EQ (reached["state"].toString(), "running") << diagnosis();
+            {
+                const HeldProcess clockHeld (soundServer);
+                EXPECT_TRUE (XvfbDisplay::shared().askToClose ((unsigned long) window.getLargeIntValue()));
+                // Its end is written as the window goes, before the program closes the sound card.
+                waitForState ({ "done", "error" }, 60000);
+            }
+            EXPECT_EQ (app->waitForExit (60000), std::optional<int> (0)) << "the program ends cleanly when its window closes" << diagnosis();
             return readStatus();
         }
     };
@@ -251,18 +296,18 @@ TEST_F (AutoRunEndToEnd, TheChordsTourPlaysUnattendedToItsEnd)
 TEST_F (AutoRunWindowClosedEndToEnd, ATourEndsAsDoneBeforeTheProgramExits)
 {
     AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "demo" }, { "BRIMVALE_AUTORUN_SCRIPT", "demo_script_1" } }));
-    const auto end = run.closeTheWindowDuringTheRun (3.0);
+    const auto end = run.closeTheWindowDuringTheRun (3, *pulse);
     EXPECT_EQ (end["state"].toString(), "done") << run.diagnosis();
     EXPECT_FALSE (end.hasProperty ("message"));
     EXPECT_EQ (end["script"].toString(), "Chords");
 }
 
-// Closed while the clip records (its frames run from 8 s to 16 s): the partial clip is deleted, and
-// a run that lost an output ends in "error" with the reason.
+// Closed while the clip records (its frames run from 8 s to 16 s of the run's clock): the partial
+// clip is deleted, and a run that lost an output ends in "error" with the reason.
 TEST_F (AutoRunWindowClosedEndToEnd, AClipCutShortEndsTheRunInErrorBeforeTheProgramExits)
 {
     AutoRun run (*session, variablesOf ({ { "BRIMVALE_AUTORUN", "screenshots" }, { "BRIMVALE_AUTORUN_STAGE", "clips" } }));
-    const auto end = run.closeTheWindowDuringTheRun (11.0);
+    const auto end = run.closeTheWindowDuringTheRun (10, *pulse);
     const auto clips = run.install.resources.getChildFile ("Clips");
 #if defined(__SANITIZE_THREAD__)
     // Under the thread sanitizer the message thread falls seconds behind the clip's frames, so the

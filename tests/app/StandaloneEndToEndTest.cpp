@@ -26,7 +26,32 @@ namespace
     // border (4) and title bar (26), then the bar's inset (8, 4) and half the 70 x 28 button.
     constexpr int kPlayX = 4 + 8 + 35, kPlayY = 4 + 26 + 4 + 14;
 
-    // Interleaved stereo float frames as parec wrote them.
+    // Interleaved stereo frames less every run of at least this many frames of exact digital
+    // silence: while a starved machine holds the program's audio back, the sink plays zeros between
+    // its blocks, which would lower the level measured; what the program played stays in order.
+    constexpr size_t kSilentRunFrames = 64;
+
+    std::vector<float> withoutSilentRuns (const std::vector<float>& samples)
+    {
+        std::vector<float> kept;
+        kept.reserve (samples.size());
+        size_t run = 0; // silent frames held back
+        for (size_t frame = 0; frame + 1 < samples.size(); frame += 2)
+        {
+            if (samples[frame] == 0.0f && samples[frame + 1] == 0.0f)
+            {
+                ++run;
+                continue;
+            }
+            if (run < kSilentRunFrames)
+                kept.insert (kept.end(), run * 2, 0.0f);
+            run = 0;
+            kept.insert (kept.end(), { samples[frame], samples[frame + 1] });
+        }
+        return kept;
+    }
+
+    // Interleaved stereo float frames as parec wrote them, less the silent runs.
     std::vector<float> readRecording (const juce::File& file)
     {
         juce::MemoryBlock data;
@@ -34,7 +59,7 @@ namespace
         std::vector<float> samples (data.getSize() / sizeof (float));
         if (! samples.empty())
             std::memcpy (samples.data(), data.getData(), samples.size() * sizeof (float));
-        return samples;
+        return withoutSilentRuns (samples);
     }
 
     constexpr size_t kMeasuredValues = (size_t) (kMeasuredSeconds * kRecordRate * 2);
@@ -90,7 +115,7 @@ namespace
                     output.push_back (block.getSample (c, i));
         }
         processor.setPlayMode (KorvaneAudioProcessor::Stopped);
-        return output;
+        return withoutSilentRuns (output);
     }
 
     std::optional<Levels> expectedLevels()
@@ -127,9 +152,9 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     // The program as the build made it, with nothing from this process but the session.
     SpawnedProcess app ({ BRIMVALE_STANDALONE }, session.environment, session.file ("app.out"), session.file ("app.log"));
     ASSERT_TRUE (app.started()) << BRIMVALE_STANDALONE;
-    const auto window = session.windowOf (app, 15000);
+    const auto window = session.windowOf (app, 60000);
     ASSERT_TRUE (window.isNotEmpty()) << "the standalone showed no window" << tail (session.file ("app.log"));
-    ASSERT_TRUE (session.waitForOutput ({ "pactl", "list", "short", "sink-inputs" }, 10000,
+    ASSERT_TRUE (session.waitForOutput ({ "pactl", "list", "short", "sink-inputs" }, 60000,
                                         [] (const juce::String& streams) { return streams.trim().isNotEmpty(); })
                      .isNotEmpty())
         << "the standalone opened no audio stream on the PulseAudio server" << tail (session.file ("app.log"));
@@ -141,11 +166,11 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     juce::Thread::sleep (300);
     const auto click = session.run ({ "xdotool", "mousemove", "--window", window, juce::String (kPlayX), juce::String (kPlayY), "click", "1" });
     ASSERT_TRUE (click && click->exitCode == 0) << "xdotool could not press Play";
-    const auto samples = recordAfterOnset (recording, 15000);
+    const auto samples = recordAfterOnset (recording, 60000);
     recorder.stop (SIGINT);
 
     ASSERT_TRUE (xServer.askToClose ((unsigned long) window.getLargeIntValue()));
-    const auto exitCode = app.waitForExit (10000);
+    const auto exitCode = app.waitForExit (60000);
     EXPECT_EQ (exitCode, std::optional<int> (0)) << "the standalone did not end cleanly when its window was closed" << tail (session.file ("app.log"));
 
     for (const float s : samples)
@@ -160,7 +185,9 @@ TEST (StandaloneEndToEnd, PlayPlaysTheDrumLoopThroughTheEffectAndTheWindowCloses
     ASSERT_TRUE (expected.has_value()) << "the drum loop could not be rendered in this process";
     ASSERT_GT (std::abs (expected->effectDb - expected->dryDb), 2.0) << "the first preset no longer tells the effect from the dry loop by level";
     const double heardDb = decibels (rmsOf (&*onset, kMeasuredValues));
-    EXPECT_NEAR (heardDb, expected->effectDb, 1.0) << "dry, the loop would be " << expected->dryDb << " dB";
+    const auto silentSeconds = ((double) recording.getSize() / sizeof (float) - (double) samples.size()) / 2.0 / kRecordRate;
+    EXPECT_NEAR (heardDb, expected->effectDb, 1.0) << "dry, the loop would be " << expected->dryDb << " dB; "
+                                                   << silentSeconds << " s of silent runs were left out of the recording";
     float peak = 0.0f;
     for (const float s : samples)
         peak = std::max (peak, std::abs (s));

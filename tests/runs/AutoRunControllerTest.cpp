@@ -7,7 +7,7 @@ using runtest::ScopedEnvironment;
 
 namespace
 {
-    constexpr int kSettleTicks = 30, kGoTicks = 2400, kDrainTicks = 30;
+    constexpr int kSettleTicks = 30, kGoTicks = 2400, kStallTicks = 2400, kDrainTicks = 30;
 
     // The auto-run environment of one test: every variable unset unless given; the status and go
     // files (when named) live in a private folder. The window is built after the environment, as
@@ -68,6 +68,24 @@ namespace
     {
         members.add ("script");
         return members;
+    }
+
+    // A running run's status also says how far its clock has come.
+    juce::StringArray whileRunning (juce::StringArray members)
+    {
+        members.insert (members.indexOf ("seconds") + 1, "played");
+        return members;
+    }
+
+    // Starts the tour without a go file and lets its player play once its sample is in, as the
+    // tour's first tick does.
+    DemoController& startTour (AutoWindow& autoRun)
+    {
+        autoRun.ticks (kSettleTicks + 1);
+        auto& tour = autoRun.window->editor.demoController;
+        autoRun.window->waitForSources();
+        tour.timerCallback();
+        return tour;
     }
 }
 
@@ -137,7 +155,8 @@ TEST (AutoRun, WaitsForTheGoFileThenRunsAndReportsDoneAfterTheRunEnds)
     ASSERT_TRUE (autoRun.go.create());
     autoRun.ticks (1);
     EXPECT_EQ (autoRun.state(), "running");
-    EXPECT_EQ (autoRun.members(), withScript (kArmedMembers));
+    EXPECT_EQ (autoRun.members(), whileRunning (withScript (kArmedMembers)));
+    EXPECT_EQ ((int) autoRun.readStatus()["played"], 0);
     ASSERT_TRUE (tour.running);
     autoRun.window->waitForSources();
     tour.timerCallback();
@@ -154,6 +173,29 @@ TEST (AutoRun, WaitsForTheGoFileThenRunsAndReportsDoneAfterTheRunEnds)
     EXPECT_EQ (autoRun.members(), withScript (kArmedMembers));
     EXPECT_FALSE (autoRun.controller().isTimerRunning());
     EXPECT_TRUE (autoRun.go.existsAsFile()) << "the go file is never deleted";
+}
+
+// A busy machine slows the run's clock, the audio played for it, and the window's timer alike: a
+// run is failed only when its clock stands still, never for lasting longer than planned.
+TEST (AutoRun, ASlowRunIsLetRunWhileItsClockMovesAndReportsHowFarItHasCome)
+{
+    AutoWindow autoRun ({ "demo" });
+    auto& tour = startTour (autoRun);
+    ASSERT_EQ (autoRun.window->processor.playMode.load(), KorvaneAudioProcessor::Blended);
+    for (int stretch = 0; stretch < 6; ++stretch) // twelve minutes of the timer for a sixty-second tour
+    {
+        autoRun.ticks (kStallTicks - 1);
+        autoRun.window->playBeats (0.5);
+    }
+    autoRun.ticks (1);
+    EXPECT_TRUE (tour.running);
+    EXPECT_EQ (autoRun.state(), "running");
+    EXPECT_EQ ((int) autoRun.readStatus()["played"], 1) << "six quarter-second steps of its clock";
+
+    autoRun.ticks (kStallTicks - 1);
+    EXPECT_EQ (autoRun.state(), "running");
+    autoRun.ticks (1);
+    EXPECT_EQ (autoRun.state(), "error") << "two minutes without a step of the clock";
 }
 
 TEST (AutoRun, WithoutAGoFileTheRunStartsOnTheTickAfterArmed)
@@ -203,8 +245,15 @@ TEST (AutoRun, EveryErrorHasItsTextAndItsMembers)
               a.ticks (kSettleTicks + kGoTicks);
           },
           "auto-run: timed out waiting for the go signal", late (true) },
-        { "the run lasts longer than planned and a minute more", { "demo" },
-          [] (AutoWindow& a) { a.ticks (kSettleTicks + 1 + (60 + 60) * 20); },
+        { "no audio plays for two minutes of the run", { "demo" }, [] (AutoWindow& a) { a.ticks (kSettleTicks + 1 + kStallTicks); },
+          "auto-run: the run stalled: no audio played for two minutes", late (true) },
+        { "the run's clock passes its plan by more than a minute", { "demo" },
+          [] (AutoWindow& a)
+          {
+              startTour (a);
+              a.window->playBeats (ScriptedRun::beatsPerBar * (60 + 60) / 2 + 1); // the tour's ticks, which end it, never come
+              a.ticks (1);
+          },
           "auto-run: the tool overran its estimate", late (true) },
         { "an output the run could not write", { "screenshots", true, false, nullptr, "stills" },
           [] (AutoWindow& a)
