@@ -228,6 +228,8 @@ private:
     void captureClipAudio (ClipAudioCapture& capture, const juce::AudioBuffer<float>& output) noexcept;
     void applyFirstPreset();
     void notifyStateApplied();
+    // Appends to a state to be saved what it holds beside the parameters.
+    void appendSections (juce::ValueTree& state) const;
 
     // The standalone player's steps (StandalonePlayer.cpp).
     void preparePlayer (double sampleRate, int maximumExpectedSamplesPerBlock);

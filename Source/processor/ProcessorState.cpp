@@ -208,6 +208,18 @@ namespace
                 callback (entry, *parameter);
     }
 
+    // The parameter tree's own entries only, each its id and value, in the tree's order.
+    juce::ValueTree ownParameterEntries (juce::AudioProcessorValueTreeState& apvts)
+    {
+        juce::ValueTree own (apvts.state.getType());
+        auto state = apvts.copyState();
+        forEachParameterEntry (apvts, state, [&own] (const juce::ValueTree& entry, juce::RangedAudioParameter&)
+        {
+            own.appendChild (juce::ValueTree (paramTag, { { idKey, entry.getProperty (idKey) }, { valueKey, entry.getProperty (valueKey) } }), nullptr);
+        });
+        return own;
+    }
+
     // States saved by older layouts: "heat" was called "warmth", and Sync and Rate did not exist
     // (those modulators ran synced at rate 0.5).
     void upgradeParameters (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
@@ -413,8 +425,24 @@ void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (isStandalone())
         return;
-    auto state = apvts.copyState();
+    const auto save = [this, &destData] (juce::ValueTree state)
+    {
+        appendSections (state);
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+    };
+    // A restored state is saved again with whatever foreign parts it held, unless their escaped
+    // text makes it larger than a restore takes: then only our own parts are saved, so that a saved
+    // project always opens again.
+    save (apvts.copyState());
+    if (! storedText::hostStateXml (destData.getData(), (int) destData.getSize()))
+        save (ownParameterEntries (apvts));
+}
 
+// The sections a saved state holds beside the parameters: the step values, the preferences and the
+// mode's name.
+void KorvaneAudioProcessor::appendSections (juce::ValueTree& state) const
+{
     juce::ValueTree stepValues (stepsTag);
     for (int m = 0; m < kNumModulators; ++m)
         for (int s = 0; s < kNumSteps; ++s)
@@ -432,9 +460,6 @@ void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamIDs::mode)))
         modeName.setProperty (nameKey, choice->getCurrentChoiceName(), nullptr);
     state.appendChild (modeName, nullptr);
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
 }
 
 void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -314,6 +314,10 @@ TEST_F (HostState, LargeOddStatesRestoreAndSaveInLinearTimeAndSaveWhatTheyRestor
         { "30,000 entries of unknown parameters", "<Brimvale>" + numbered ("<PARAM id=\"x#\" value=\"1\"/>", 30000) + morph + "</Brimvale>" },
         { "a long foreign value", "<Brimvale v=\"" + repeated ("x", 900000) + "\">" + morph + "</Brimvale>" },
         { "a foreign blob", "<Brimvale base64:b=\"600000." + repeated ("A", 800000) + "\">" + morph + "</Brimvale>" },
+        // Saved, escaped as "&#10;" and "&#233;", these grow past what a restore takes.
+        { "a foreign value of line breaks", "<Brimvale v=\"" + repeated ("\n", 900000) + "\">" + morph + "</Brimvale>" },
+        { "a foreign child of accented letters", "<Brimvale>" + morph + "<x v=\"" + repeated (juce::CharPointer_UTF8 ("\xc3\xa9"), 450000)
+                                                     + "\"/></Brimvale>" },
     };
     const double secondsAllowed = 1.0 * cputime::buildSlowdown;
     KorvaneAudioProcessor again;
