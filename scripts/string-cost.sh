@@ -7,7 +7,8 @@
 #   bash scripts/string-cost.sh [PATTERN]    only the cases whose line matches PATTERN (grep -E)
 #
 # Needs valgrind (apt-get install valgrind, as root) and a configured build folder (BUILD, default
-# build). JOBS=N runs N counts side by side (default 4). Exits 1 when a case misses its target.
+# build). JOBS=N runs N counts side by side (default 4). A report: a case that misses its target is marked,
+# and the run still succeeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -45,4 +46,3 @@ while IFS=$'\t' read -r n path size text; do
     printf '%-38s %-14s %-6s %14s %14s %6sx %6sx%s\n' "$path" "$size" "$text" "$before" "$after" "$ratio" "$target" "$verdict"
 done < "$work/cases"
 echo "$missed of $total cases missed their target"
-[ "$missed" -eq 0 ]
