@@ -329,36 +329,45 @@ TEST (SourceLoader, APathSwappedWithAPipeWhileItLoadsIsAnsweredEveryTime)
     swapper.join();
 }
 
-// A load in progress gives way within a second, whether its reader waits inside a read for bytes
-// that stop coming or takes its time over every chunk: to a newer load of the same page, and to
-// the end of the processor (quitting the standalone).
-TEST_F (SourceLoading, ALoadInProgressGivesWayWithinASecond)
+// A load in progress gives way, whether its reader waits inside a read for bytes that stop coming
+// or takes its time over every chunk: to a newer load of the same page, which is answered before
+// the old reader could have read on to its end, and to the end of the processor (quitting the
+// standalone), which then waits for its thread instead of letting it go after a second. Counted in
+// reads and threads, not timed, so that a busy machine passes it too.
+TEST_F (SourceLoading, ALoadInProgressGivesWayToANewerLoadAndToTheEnd)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto bound = std::chrono::seconds (1);
-    // Two minutes at the device's rate: about nine seconds of reads for the slow reader.
+    // Two minutes at the device's rate: about ninety reads of a tenth of a second for the slow reader.
     const juce::File slowReaders[] { scripted ("gated.scripted", "48000 3000 gate"),
                                      scripted ("slow.scripted", juce::String ("48000 5760000 slow").paddedRight (' ', 1000)) };
+    constexpr int halfTheSlowReads = 45;
     for (const auto& file : slowReaders)
     {
         SCOPED_TRACE (file.getFileName());
         gate->close();
         processor->loadSourceFile (1, file, {});
         gate->waitForArrival();
-        const auto start = Clock::now();
-        EXPECT_EQ (load (1, scripted ("quick.scripted", "48000 2000")).kind, Kind::loaded);
-        EXPECT_LT (Clock::now() - start, bound) << "a newer load of the same page";
+        const auto outcome = std::make_shared<std::optional<StandalonePlayer::LoadOutcome>>();
+        processor->loadSourceFile (1, scripted ("quick.scripted", "48000 2000"), [outcome] (const auto& o) { *outcome = o; });
+        const auto cap = std::chrono::steady_clock::now() + loadingthreads::kCap;
+        while (! outcome->has_value() && std::chrono::steady_clock::now() < cap)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        gate->open();
+        ASSERT_TRUE (outcome->has_value()) << "a newer load of the same page waits for the old reader";
+        EXPECT_EQ ((*outcome)->kind, Kind::loaded);
+        EXPECT_LT (gate->arrivalCount(), halfTheSlowReads) << "a newer load of the same page";
     }
     for (const auto& file : slowReaders)
     {
         SCOPED_TRACE (file.getFileName());
         gate->close();
         freshProcessor();
+        const auto threadsBefore = SourceLoader::runningThreads();
         processor->loadSourceFile (1, file, {});
         gate->waitForArrival();
-        const auto start = Clock::now();
         processor.reset();
-        EXPECT_LT (Clock::now() - start, bound) << "the end of the processor";
+        EXPECT_EQ (SourceLoader::runningThreads(), threadsBefore) << "the end of the processor let its loading thread go";
+        gate->open();
+        ASSERT_TRUE (loadingthreads::runningThreadsComeTo (threadsBefore));
     }
 }
 
