@@ -20,6 +20,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
     using Bytes = std::vector<juce::uint8>;
@@ -592,6 +596,11 @@ namespace
                 audio.setSample (c, f, 0.5f * std::sin ((float) f * (0.01f + 0.0001f * (float) f / rate) + (float) c));
         juce::MemoryBlock written;
         {
+#if defined(__SANITIZE_ADDRESS__)
+            // Debian's libvorbisenc keeps 2.8 KB of each setup for more than two channels past its
+            // clearing: the leak checker looks away while the encoder makes the file, not while it is read.
+            const __lsan::ScopedDisabler encoderLeaksAside;
+#endif
             juce::OggVorbisAudioFormat ogg;
             std::unique_ptr<juce::AudioFormatWriter> writer (ogg.createWriterFor (new juce::MemoryOutputStream (written, false),
                                                                                   rate, (unsigned int) channels, 16, {}, quality));
