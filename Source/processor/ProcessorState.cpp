@@ -208,6 +208,17 @@ namespace
                 callback (entry, *parameter);
     }
 
+    // The parameters the tree has an entry for.
+    std::set<const juce::RangedAudioParameter*> parametersWithEntries (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& tree)
+    {
+        std::set<const juce::RangedAudioParameter*> withEntries;
+        forEachParameterEntry (apvts, tree, [&withEntries] (juce::ValueTree&, const juce::RangedAudioParameter& parameter)
+        {
+            withEntries.insert (&parameter);
+        });
+        return withEntries;
+    }
+
     // The parameter tree's own entries only, each its id and value, in the tree's order.
     juce::ValueTree ownParameterEntries (juce::AudioProcessorValueTreeState& apvts)
     {
@@ -232,11 +243,7 @@ namespace
                 break;
             }
         }
-        std::set<const juce::RangedAudioParameter*> withEntries;
-        forEachParameterEntry (apvts, tree, [&withEntries] (juce::ValueTree&, const juce::RangedAudioParameter& parameter)
-        {
-            withEntries.insert (&parameter);
-        });
+        const auto withEntries = parametersWithEntries (apvts, tree);
         for (int t = 0; t < ParamIDs::kNumModulators; ++t)
         {
             for (auto* id : { ParamIDs::modSyncFor[t], ParamIDs::modRateFor[t] })
@@ -264,10 +271,8 @@ namespace
         {
             return apvts.getRawParameterValue (parameter.getParameterID())->load();
         };
-        std::set<const juce::RangedAudioParameter*> withEntries;
-        forEachParameterEntry (apvts, tree, [&] (juce::ValueTree& entry, const juce::RangedAudioParameter& parameter)
+        forEachParameterEntry (apvts, tree, [&currentValue] (juce::ValueTree& entry, const juce::RangedAudioParameter& parameter)
         {
-            withEntries.insert (&parameter);
             if (! entry.hasProperty (valueKey))
                 return;
             double number = 0.0;
@@ -279,6 +284,7 @@ namespace
             const auto& range = parameter.getNormalisableRange();
             entry.setProperty (valueKey, juce::jlimit ((double) range.start, (double) range.end, number), nullptr);
         });
+        const auto withEntries = parametersWithEntries (apvts, tree);
         for (auto* parameter : apvts.processor.getParameters())
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
